@@ -1,0 +1,2 @@
+#include <vesk/ArtifactModel.hpp>
+int main() { return 0; }

@@ -1,0 +1,230 @@
+#pragma once
+
+#include <rk/ixo/ModelElement.hpp>
+#include <rk/ixo/Value.hpp>
+#include <rk/ixo/detail/Link.hpp>
+#include <rk/ixo/detail/IndexKey.hpp>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace rk::ixo {
+
+namespace datasource {
+class DataSource;
+}
+
+class ModelImpl;
+class Transaction;
+class Freezer;
+
+// Options of a model; the defaults are all this framework has.
+struct ModelConstellation {};
+
+class WorkQueue {
+public:
+    virtual ~WorkQueue() = default;
+};
+
+// Work is done on the calling thread; the queue exists so that callers can name it.
+class DefaultWorkQueue : public WorkQueue {};
+
+struct DefaultWorkQueueFactory {
+    std::unique_ptr<WorkQueue> operator()() const { return std::make_unique<DefaultWorkQueue>(); }
+};
+
+using WorkQueueFactory = std::function<std::unique_ptr<WorkQueue>()>;
+
+// Counted handle of a model. When the last handle goes the model destroys what it holds.
+class Model {
+public:
+    using Impl = ModelImpl;
+
+    Model() noexcept = default;
+    explicit Model(Impl* impl) noexcept;
+    Model(const Model& other) noexcept;
+    Model(Model&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Model& operator=(const Model& other) noexcept;
+    Model& operator=(Model&& other) noexcept;
+    ~Model();
+
+    static Model create(const Uuid& uuid, const ModelConstellation& constellation, const WorkQueueFactory& factory);
+    static Model create() { return create(Uuid{}, ModelConstellation{}, DefaultWorkQueueFactory{}); }
+
+    static const meta::MetaClass& metaClass();
+
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    Impl* get() const noexcept { return p_; }
+    Impl* operator->() const noexcept { return p_; }
+
+    friend bool operator==(const Model& a, const Model& b) noexcept { return a.p_ == b.p_; }
+
+private:
+    Impl* p_ = nullptr;
+};
+
+// A model owns its elements: a hash map from element uuid to element, and per concrete class a
+// creation-ordered extent with secondary indexes on the indexed properties.
+class ModelImpl {
+public:
+    using Initializer = std::function<void(ModelElementImpl&)>;
+
+    ModelImpl(const Uuid& uuid, std::unique_ptr<WorkQueue> workQueue);
+    ModelImpl(const ModelImpl&) = delete;
+    ModelImpl& operator=(const ModelImpl&) = delete;
+    ~ModelImpl();
+
+    const Uuid& getUuid() const noexcept { return uuid_; }
+    void addRef() const noexcept { ++refs_; }
+    void removeRef() const noexcept;
+
+    // --- elements -------------------------------------------------------------------------------
+    // The element with that element uuid, or a null handle. With find behaviour 1 a model with a
+    // lazy data source also asks the store.
+    ModelElement findElement(const Uuid& uuid, int findBehaviour) const;
+    // Makes an element of a concrete class; `init` fills its fields before it joins the indexes.
+    // A null uuid draws a random one; a uuid already present throws.
+    ModelElementImpl* createElement(const meta::MetaClass& metaClass, const Uuid* uuid, const Initializer& init);
+    void destroyElement(ModelElementImpl& element);
+    // Gives an element another element uuid (for tests and tools); throws when the uuid is taken.
+    void changeElementUuid(ModelElementImpl& element, const Uuid& uuid);
+    // Number of loaded elements.
+    std::size_t size() const noexcept { return loaded_; }
+
+    // Destroys every element; the model, its identity and its data source stay.
+    void destroyAllContents();
+    // Destroys every element and ends the data-source attachment; the model takes no more elements.
+    void destroy();
+    bool isDestroyed() const noexcept { return destroyed_; }
+
+    // --- transactions and freezing --------------------------------------------------------------
+    Transaction beginTransaction(bool readOnly);
+    Freezer freeze();
+    bool isFrozen() const noexcept { return freezes_ > 0; }
+    int transactionDepth() const noexcept { return transactionDepth_; }
+
+    // --- data source ----------------------------------------------------------------------------
+    datasource::DataSource* getDataSource() const noexcept { return dataSource_.get(); }
+    void attachDataSource(std::shared_ptr<datasource::DataSource> source, int toModelSync, int toDataSourceSync,
+                          int timing);
+    int toModelSync() const noexcept { return toModelSync_; }
+    int toDataSourceSync() const noexcept { return toDataSourceSync_; }
+    bool loadsLazily() const noexcept { return dataSource_ && toModelSync_ == 2; }
+    bool writesThrough() const noexcept { return dataSource_ && toDataSourceSync_ == 1 && !loading_; }
+
+    // For data sources: an element known only by uuid and class until it is resolved. Proxies are
+    // found by uuid but are not in the extents until they are loaded.
+    ModelElementImpl* findOrCreateProxy(const meta::MetaClass& metaClass, const Uuid& uuid);
+    // Fills a proxy (or makes a new element) from the store without writing it back.
+    ModelElementImpl* materialize(const meta::MetaClass& metaClass, const Uuid& uuid, const Initializer& init);
+
+    // --- queries --------------------------------------------------------------------------------
+    const detail::ListHead* extent(const meta::MetaClass& concreteClass) const;
+    const detail::ListHead* indexList(const meta::MetaClass& concreteClass, const meta::Property& property,
+                                      const detail::IndexKey& key) const;
+
+    // --- element change hooks (called by element implementations) ------------------------------
+    void unindex(ModelElementImpl& element, const meta::Property& property);
+    void index(ModelElementImpl& element, const meta::Property& property);
+    void notifyChanged(const ModelElementImpl& element, const meta::Property& property);
+
+private:
+    friend class Transaction;
+    friend class Freezer;
+
+    struct PropertyIndex {
+        std::unordered_map<detail::IndexKey, detail::ListHead, detail::IndexKeyHash> lists;
+    };
+    struct Extent {
+        detail::ListHead all;
+        // By link slot; slot 0 is unused.
+        std::vector<PropertyIndex> indexes;
+    };
+
+    Extent& extentFor(const meta::MetaClass& concreteClass);
+    void link(ModelElementImpl& element);
+    void unlink(ModelElementImpl& element);
+    void throwIfNotWritable() const;
+    void endTransaction();
+
+    Uuid uuid_;
+    std::unique_ptr<WorkQueue> workQueue_;
+    mutable std::uint32_t refs_ = 0;
+    std::unordered_map<Uuid, ModelElementImpl*, UuidHash> elements_;
+    std::vector<Extent> extents_;
+    std::size_t loaded_ = 0;
+    std::uint64_t nextSequence_ = 1;
+    int transactionDepth_ = 0;
+    int freezes_ = 0;
+    bool destroyed_ = false;
+    bool loading_ = false;
+    std::shared_ptr<datasource::DataSource> dataSource_;
+    int toModelSync_ = 0;
+    int toDataSourceSync_ = 0;
+    int syncTiming_ = 0;
+};
+
+// Scope of a batch of changes. Transactions nest; the outermost one decides when the store
+// commits. There is no undo: a transaction left without commit still ends, and the store keeps
+// mirroring the model.
+class Transaction {
+public:
+    Transaction(Transaction&& other) noexcept : model_(std::exchange(other.model_, Model())) {}
+    Transaction& operator=(Transaction&&) = delete;
+    ~Transaction();
+
+    void commit();
+    bool isOpen() const noexcept { return static_cast<bool>(model_); }
+
+private:
+    friend class ModelImpl;
+    explicit Transaction(Model model);
+    Model model_;
+};
+
+// While a freezer lives the model refuses new and destroyed elements.
+class Freezer {
+public:
+    Freezer(Freezer&& other) noexcept : model_(std::exchange(other.model_, Model())) {}
+    Freezer& operator=(Freezer&&) = delete;
+    ~Freezer();
+
+private:
+    friend class ModelImpl;
+    explicit Freezer(Model model);
+    Model model_;
+};
+
+inline Model::Model(Impl* impl) noexcept : p_(impl) {
+    if (p_ != nullptr)
+        p_->addRef();
+}
+inline Model::Model(const Model& other) noexcept : p_(other.p_) {
+    if (p_ != nullptr)
+        p_->addRef();
+}
+inline Model& Model::operator=(const Model& other) noexcept {
+    if (other.p_ != nullptr)
+        other.p_->addRef();
+    Impl* old = std::exchange(p_, other.p_);
+    if (old != nullptr)
+        old->removeRef();
+    return *this;
+}
+inline Model& Model::operator=(Model&& other) noexcept {
+    if (this != &other) {
+        Impl* old = std::exchange(p_, std::exchange(other.p_, nullptr));
+        if (old != nullptr)
+            old->removeRef();
+    }
+    return *this;
+}
+inline Model::~Model() {
+    if (p_ != nullptr)
+        p_->removeRef();
+}
+
+} // namespace rk::ixo

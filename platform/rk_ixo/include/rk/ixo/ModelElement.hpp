@@ -1,0 +1,183 @@
+#pragma once
+
+#include <rk/ixo/Uuid.hpp>
+#include <rk/ixo/detail/Link.hpp>
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace rk::ixo {
+
+class Model;
+class ModelImpl;
+class Value;
+
+namespace meta {
+class MetaClass;
+class Property;
+} // namespace meta
+
+class ModelElementImpl;
+
+// Generic handle of an element: one counted pointer, null-able. Copying takes a reference.
+class ModelElement {
+public:
+    using Impl = ModelElementImpl;
+
+    ModelElement() noexcept = default;
+    explicit ModelElement(Impl* impl) noexcept;
+    ModelElement(const ModelElement& other) noexcept;
+    ModelElement(ModelElement&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    ModelElement& operator=(const ModelElement& other) noexcept;
+    ModelElement& operator=(ModelElement&& other) noexcept;
+    ~ModelElement();
+
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    // The implementation without resolving a proxy.
+    Impl* get() const noexcept { return p_; }
+    // The implementation; a proxy is loaded first.
+    Impl* operator->() const;
+
+    void reset() noexcept;
+
+    static const meta::MetaClass& metaClass();
+
+    // Identity: the same element.
+    friend bool operator==(const ModelElement& a, const ModelElement& b) noexcept { return a.p_ == b.p_; }
+
+protected:
+    Impl* p_ = nullptr;
+};
+
+// Base of every element implementation: identity, live flag, class, model and an intrusive count.
+class ModelElementImpl {
+public:
+    // The access tag of reflective reads.
+    struct ReflectionPrivateTag {
+        enum Access { PUBLIC_ACCESS };
+    };
+
+    ModelElementImpl(const ModelElementImpl&) = delete;
+    ModelElementImpl& operator=(const ModelElementImpl&) = delete;
+    virtual ~ModelElementImpl();
+
+    const Uuid& getUuid() const noexcept { return uuid_; }
+    bool isLive() const noexcept { return live_; }
+    bool isProxy() const noexcept { return proxy_; }
+    const meta::MetaClass& metaClass() const noexcept { return *metaClass_; }
+    // The model of a live element; a null handle once it is destroyed.
+    Model getModel() const;
+    ModelImpl* modelImpl() const noexcept { return model_; }
+    std::uint64_t sequence() const noexcept { return seq_; }
+
+    void addRef() const noexcept { ++refs_; }
+    void removeRef() const noexcept;
+    std::uint32_t referenceCount() const noexcept { return refs_; }
+
+    // Destroys the element and what it owns; handles stay valid but refer to a dead element.
+    void destroy();
+
+    // Loads a proxy's content from the model's data source; nothing for a loaded element.
+    void resolve();
+
+    Value getValue(const meta::Property& property,
+                   ReflectionPrivateTag::Access access = ReflectionPrivateTag::PUBLIC_ACCESS) const;
+    void setValue(const meta::Property& property, const Value& value);
+
+    // Copies every plain (non-reference) persistent property from an element of the same class.
+    void copyPlainPropertiesFrom(const ModelElementImpl& source);
+
+    static constexpr std::size_t kLinkCount = 5;
+
+protected:
+    explicit ModelElementImpl(const meta::MetaClass& metaClass) noexcept : metaClass_(&metaClass) {}
+
+    // Called before the element leaves its model: drop what refers to it, destroy what it owns.
+    virtual void onDestroy() {}
+
+    // Property change protocol: an indexed property is taken out of the model's index before the
+    // change and put back after it; every change is then reported to the data source.
+    void beginIndexedChange(const meta::Property& property);
+    void endIndexedChange(const meta::Property& property);
+    void changed(const meta::Property& property);
+    bool attached() const noexcept { return model_ != nullptr && live_; }
+
+private:
+    friend class ModelImpl;
+    friend class detail::LinkAccess;
+
+    Uuid uuid_{};
+    ModelImpl* model_ = nullptr;
+    const meta::MetaClass* metaClass_;
+    std::uint64_t seq_ = 0;
+    mutable std::uint32_t refs_ = 0;
+    bool live_ = false;
+    bool proxy_ = false;
+    // Slot 0 links the element into its class extent; the others into property indexes.
+    std::array<detail::Link, kLinkCount> links_{};
+};
+
+inline ModelElement::ModelElement(Impl* impl) noexcept : p_(impl) {
+    if (p_ != nullptr)
+        p_->addRef();
+}
+inline ModelElement::ModelElement(const ModelElement& other) noexcept : p_(other.p_) {
+    if (p_ != nullptr)
+        p_->addRef();
+}
+inline ModelElement& ModelElement::operator=(const ModelElement& other) noexcept {
+    if (other.p_ != nullptr)
+        other.p_->addRef();
+    Impl* old = std::exchange(p_, other.p_);
+    if (old != nullptr)
+        old->removeRef();
+    return *this;
+}
+inline ModelElement& ModelElement::operator=(ModelElement&& other) noexcept {
+    if (this != &other) {
+        Impl* old = std::exchange(p_, std::exchange(other.p_, nullptr));
+        if (old != nullptr)
+            old->removeRef();
+    }
+    return *this;
+}
+inline ModelElement::~ModelElement() {
+    if (p_ != nullptr)
+        p_->removeRef();
+}
+inline void ModelElement::reset() noexcept {
+    if (Impl* old = std::exchange(p_, nullptr))
+        old->removeRef();
+}
+inline ModelElement::Impl* ModelElement::operator->() const {
+    if (p_ != nullptr && p_->isProxy())
+        p_->resolve();
+    return p_;
+}
+inline void ModelElementImpl::removeRef() const noexcept {
+    if (--refs_ == 0)
+        delete this;
+}
+
+// Typed handle over a base handle: the same counted pointer, seen as ImplT.
+template <class ImplT, class BaseHandle>
+class Handle : public BaseHandle {
+public:
+    using Impl = ImplT;
+
+    Handle() noexcept = default;
+    explicit Handle(ImplT* impl) noexcept : BaseHandle(impl) {}
+
+    ImplT* get() const noexcept { return static_cast<ImplT*>(this->p_); }
+    ImplT* operator->() const { return static_cast<ImplT*>(BaseHandle::operator->()); }
+};
+
+} // namespace rk::ixo
+
+template <>
+struct std::hash<rk::ixo::ModelElement> {
+    std::size_t operator()(const rk::ixo::ModelElement& e) const noexcept {
+        return e ? rk::ixo::UuidHash()(e.get()->getUuid()) : 0;
+    }
+};

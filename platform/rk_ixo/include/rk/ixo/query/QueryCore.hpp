@@ -1,0 +1,67 @@
+#pragma once
+
+#include <rk/ixo/Model.hpp>
+#include <rk/ixo/meta/MetaClass.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace rk::ixo::query {
+
+struct Constraint {
+    meta::Property property;
+    int operation = 0; // 0: equality, the only operation there is
+    Value value;
+};
+
+// Walks the extents (or, with an indexed equality constraint, the index lists) of every concrete
+// class a query covers, merging them into model order.
+class Cursor {
+public:
+    Cursor() = default;
+    // The next result, or a null handle at the end.
+    ModelElement next();
+
+private:
+    friend class QueryCore;
+    struct Head {
+        ModelElementImpl* element;
+        std::size_t slot;
+    };
+    std::vector<Head> heads_;
+    std::vector<Constraint> filters_;
+    std::size_t skip_ = 0;
+    std::size_t remaining_ = 0; // 0: no limit
+    bool limited_ = false;
+};
+
+// The class-independent part of a query over one model: class, match mode and constraints.
+class QueryCore {
+public:
+    // Match mode 1 covers the class and every class derived from it; 0 the class alone.
+    QueryCore(const Model& model, const meta::MetaClass& metaClass, int classMatchMode);
+
+    void addConstraint(const meta::Property& property, int operation, const Value& value);
+
+    std::size_t count() const;
+    // Results from offset; limit 0 means no limit.
+    Cursor open(std::size_t offset = 0, std::size_t limit = 0) const;
+    // The first result; a model that loads lazily asks its data source when it has none loaded.
+    ModelElement singleResult() const;
+
+    const Model& model() const { return model_; }
+    const meta::MetaClass& metaClass() const { return *class_; }
+
+private:
+    std::vector<const meta::MetaClass*> classes() const;
+    // Index of the constraint answered from an index, if one is.
+    std::optional<std::size_t> indexedConstraint() const;
+
+    Model model_;
+    const meta::MetaClass* class_;
+    int matchMode_;
+    std::vector<Constraint> constraints_;
+};
+
+} // namespace rk::ixo::query

@@ -1,0 +1,141 @@
+#include <rk/ixo/Messages.hpp>
+#include <rk/ixo/datasource/DataSource.hpp>
+#include <rk/ixo/query/QueryCore.hpp>
+
+#include <corvel/core/except/Exception.hpp>
+
+#include <limits>
+
+namespace rk::ixo::query {
+
+using detail::LinkAccess;
+
+ModelElement Cursor::next() {
+    for (;;) {
+        std::size_t best = heads_.size();
+        std::uint64_t bestSeq = std::numeric_limits<std::uint64_t>::max();
+        for (std::size_t i = 0; i < heads_.size(); ++i) {
+            if (heads_[i].element != nullptr && LinkAccess::sequence(*heads_[i].element) < bestSeq) {
+                best = i;
+                bestSeq = LinkAccess::sequence(*heads_[i].element);
+            }
+        }
+        if (best == heads_.size())
+            return ModelElement();
+        ModelElementImpl* e = heads_[best].element;
+        heads_[best].element = LinkAccess::link(*e, heads_[best].slot).next;
+        bool pass = true;
+        for (const Constraint& c : filters_) {
+            if (!(c.property.get(*e) == c.value)) {
+                pass = false;
+                break;
+            }
+        }
+        if (!pass)
+            continue;
+        if (skip_ > 0) {
+            --skip_;
+            continue;
+        }
+        if (limited_) {
+            if (remaining_ == 0)
+                return ModelElement();
+            --remaining_;
+        }
+        return ModelElement(e);
+    }
+}
+
+QueryCore::QueryCore(const Model& model, const meta::MetaClass& metaClass, int classMatchMode)
+    : model_(model), class_(&metaClass), matchMode_(classMatchMode) {}
+
+void QueryCore::addConstraint(const meta::Property& property, int operation, const Value& value) {
+    if (operation != 0)
+        corvel::core::except::throwMessage(msg::UnsupportedOperation("constraint operation"));
+    if (!property)
+        corvel::core::except::throwMessage(msg::UnsupportedOperation("constraint without a property"));
+    constraints_.push_back(Constraint{property, operation, value});
+}
+
+std::vector<const meta::MetaClass*> QueryCore::classes() const {
+    std::vector<const meta::MetaClass*> out;
+    for (const meta::MetaClass* c : class_->getConcreteClasses()) {
+        if (matchMode_ != 1 && c != class_)
+            continue;
+        bool applicable = true;
+        for (const Constraint& k : constraints_)
+            applicable = applicable && c->isSameOrDerivedFrom(k.property.getOwner());
+        if (applicable)
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::optional<std::size_t> QueryCore::indexedConstraint() const {
+    for (std::size_t i = 0; i < constraints_.size(); ++i)
+        if (constraints_[i].property.isIndexed())
+            return i;
+    return std::nullopt;
+}
+
+Cursor QueryCore::open(std::size_t offset, std::size_t limit) const {
+    Cursor cursor;
+    cursor.skip_ = offset;
+    cursor.limited_ = limit != 0;
+    cursor.remaining_ = limit;
+    if (!model_ || model_->isDestroyed())
+        return cursor;
+    const auto indexed = indexedConstraint();
+    for (std::size_t i = 0; i < constraints_.size(); ++i)
+        if (!indexed || i != *indexed)
+            cursor.filters_.push_back(constraints_[i]);
+    for (const meta::MetaClass* c : classes()) {
+        const detail::ListHead* list = nullptr;
+        std::size_t slot = 0;
+        if (indexed) {
+            const Constraint& k = constraints_[*indexed];
+            list = model_->indexList(*c, k.property, detail::indexKeyOf(k.value));
+            slot = k.property.indexSlot();
+        } else {
+            list = model_->extent(*c);
+        }
+        if (list != nullptr && list->head != nullptr)
+            cursor.heads_.push_back(Cursor::Head{list->head, slot});
+    }
+    return cursor;
+}
+
+std::size_t QueryCore::count() const {
+    if (!model_ || model_->isDestroyed())
+        return 0;
+    const auto indexed = indexedConstraint();
+    if (constraints_.empty() || (constraints_.size() == 1 && indexed)) {
+        std::size_t n = 0;
+        for (const meta::MetaClass* c : classes()) {
+            const detail::ListHead* list =
+                constraints_.empty()
+                    ? model_->extent(*c)
+                    : model_->indexList(*c, constraints_[0].property, detail::indexKeyOf(constraints_[0].value));
+            n += list != nullptr ? list->count : 0;
+        }
+        return n;
+    }
+    std::size_t n = 0;
+    Cursor cursor = open();
+    while (cursor.next())
+        ++n;
+    return n;
+}
+
+ModelElement QueryCore::singleResult() const {
+    Cursor cursor = open(0, 1);
+    if (ModelElement found = cursor.next())
+        return found;
+    if (model_ && model_->loadsLazily() && !constraints_.empty()) {
+        const Constraint& k = constraints_[0];
+        return ModelElement(model_->getDataSource()->loadSingle(*model_.get(), *class_, k.property, k.value));
+    }
+    return ModelElement();
+}
+
+} // namespace rk::ixo::query

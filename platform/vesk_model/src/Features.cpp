@@ -1,0 +1,7 @@
+#include <vesk/Features.hpp>
+
+namespace vesk::features {
+
+bool VESKMultiModelUnit = false;
+
+} // namespace vesk::features

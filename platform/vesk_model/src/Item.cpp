@@ -1,0 +1,117 @@
+#include "Hooks.hpp"
+
+#include <vesk/Item.hpp>
+#include <vesk/SharedProperty.hpp>
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+detail::Hook<RelationshipImpl>& outgoingHook(RelationshipImpl& r) { return r.outgoingHook; }
+detail::Hook<RelationshipImpl>& incomingHook(RelationshipImpl& r) { return r.incomingHook; }
+
+const rk::ixo::meta::Property& namedPropertiesProperty() {
+    static const auto p = detail::property(Item::metaClass(), u"NamedProperties");
+    return p;
+}
+
+void order(detail::IntrusiveList<RelationshipImpl>& list, const std::vector<Relationship>& order) {
+    for (const Relationship& r : order)
+        if (r && list.contains(*r.get()))
+            list.moveToBack(*r.get());
+}
+} // namespace
+
+std::vector<Relationship> RelationshipCollection::toVector() const {
+    std::vector<Relationship> out;
+    out.reserve(list_.size());
+    for (RelationshipImpl* r : list_.nodes())
+        out.emplace_back(r);
+    return out;
+}
+
+ItemImpl::ItemImpl(const rk::ixo::meta::MetaClass& mc)
+    : CustomDataHolderImpl(mc), outgoing_(&outgoingHook), incoming_(&incomingHook) {}
+
+void ItemImpl::setId(const Uuid& id) {
+    beginIndexedChange(Item::id());
+    id_ = id;
+    endIndexedChange(Item::id());
+}
+
+void ItemImpl::setType(const std::string& type) {
+    beginIndexedChange(Item::type());
+    type_ = type;
+    endIndexedChange(Item::type());
+}
+
+void ItemImpl::addOutgoingRelationship(const Relationship& r) {
+    if (r && r.get()->getSourceItem().get() == this)
+        outgoing_.list().push_back(*r.get());
+}
+
+void ItemImpl::addIncomingRelationship(const Relationship& r) {
+    if (r && r.get()->getDestinationItem().get() == this)
+        incoming_.list().push_back(*r.get());
+}
+
+void ItemImpl::orderOutgoingRelationships(const std::vector<Relationship>& relationships) {
+    order(outgoing_.list(), relationships);
+}
+
+void ItemImpl::orderIncomingRelationships(const std::vector<Relationship>& relationships) {
+    order(incoming_.list(), relationships);
+}
+
+SharedProperty ItemImpl::findSharedProperty(const std::string& name, const std::u16string& value) const {
+    auto it = sharedData_.find(name);
+    if (it == sharedData_.end())
+        return SharedProperty();
+    for (SharedPropertyImpl* p : it->second)
+        if (p->getValue() == value)
+            return SharedProperty(p);
+    return SharedProperty();
+}
+
+std::vector<SharedProperty> ItemImpl::getSharedProperties() const {
+    std::vector<SharedProperty> out;
+    for (const auto& [name, properties] : sharedData_)
+        for (SharedPropertyImpl* p : properties)
+            out.emplace_back(p);
+    return out;
+}
+
+std::u16string ItemImpl::getPropertyValue(const std::u16string& name) const {
+    auto it = namedProperties_.find(name);
+    return it == namedProperties_.end() ? std::u16string() : it->second;
+}
+
+void ItemImpl::setPropertyValue(const std::u16string& name, const std::u16string& value) {
+    namedProperties_[name] = value;
+    changed(namedPropertiesProperty());
+}
+
+void ItemImpl::replaceNamedProperties(rk::ixo::TextMap properties) {
+    namedProperties_ = std::move(properties);
+    changed(namedPropertiesProperty());
+}
+
+void ItemImpl::onDestroy() {
+    // Relationships that still end here lose that end; they stay in the model.
+    while (RelationshipImpl* r = outgoing_.list().front()) {
+        outgoing_.list().erase(*r);
+        r->source_.reset();
+    }
+    while (RelationshipImpl* r = incoming_.list().front()) {
+        incoming_.list().erase(*r);
+        r->destination_.reset();
+    }
+    auto linked = std::move(sharedData_);
+    sharedData_.clear();
+    for (auto& [name, properties] : linked)
+        for (SharedPropertyImpl* p : properties)
+            p->forgetItem(*this);
+}
+
+} // namespace vesk

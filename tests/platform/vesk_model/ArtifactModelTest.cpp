@@ -1,0 +1,3 @@
+#include <vesk/ArtifactModel.hpp>
+#include <gtest/gtest.h>
+TEST(Placeholder, Builds) {}
