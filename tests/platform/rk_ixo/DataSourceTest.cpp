@@ -1,0 +1,152 @@
+#include <vesk/ArtifactModel.hpp>
+
+#include <rk/ixo/datasource/DataSource.hpp>
+#include <rk/ixo/query/Query.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using rk::ixo::Model;
+using rk::ixo::ModelElementImpl;
+using rk::ixo::ModelImpl;
+using rk::ixo::Uuid;
+using rk::ixo::Value;
+
+// Records what the model tells it and answers lazy reads from a list of stored artifacts.
+class RecordingSource : public rk::ixo::datasource::DataSource {
+public:
+    std::vector<std::string> calls;
+    struct Stored {
+        Uuid uuid;
+        Uuid id;
+    };
+    std::vector<Stored> stored;
+
+    void elementCreated(const ModelElementImpl&) override { calls.push_back("created"); }
+    void elementChanged(const ModelElementImpl&, const rk::ixo::meta::Property& p) override {
+        calls.push_back("changed " + std::string(p.getName().begin(), p.getName().end()));
+    }
+    void elementDestroyed(const ModelElementImpl&) override { calls.push_back("destroyed"); }
+    void allElementsDestroyed() override { calls.push_back("all destroyed"); }
+    void beginTransaction() override { calls.push_back("begin"); }
+    void commitTransaction() override { calls.push_back("commit"); }
+    ModelElementImpl* loadByUuid(ModelImpl& model, const Uuid& uuid) override {
+        calls.push_back("load by uuid");
+        for (const Stored& s : stored)
+            if (s.uuid == uuid)
+                return materialize(model, s);
+        return nullptr;
+    }
+    ModelElementImpl* loadSingle(ModelImpl& model, const rk::ixo::meta::MetaClass&, const rk::ixo::meta::Property&,
+                                 const Value& value) override {
+        calls.push_back("load single");
+        for (const Stored& s : stored)
+            if (s.id == value.as<Uuid>())
+                return materialize(model, s);
+        return nullptr;
+    }
+    void resolve(ModelImpl&, ModelElementImpl&) override { calls.push_back("resolve"); }
+    void detach() override { calls.push_back("detach"); }
+
+private:
+    ModelElementImpl* materialize(ModelImpl& model, const Stored& s) {
+        return model.materialize(vesk::Artifact::metaClass(), s.uuid,
+                                 [&](ModelElementImpl& e) { static_cast<vesk::ArtifactImpl&>(e).setId(s.id); });
+    }
+};
+
+struct Attached {
+    Model model = Model::create();
+    std::shared_ptr<RecordingSource> source = std::make_shared<RecordingSource>();
+    Attached(int toModel, int toSource) { model->attachDataSource(source, toModel, toSource, 0); }
+};
+
+TEST(DataSource, WritesThroughOnlyWhenAskedTo) {
+    for (int toSource : {0, 1}) {
+        Attached a(2, toSource);
+        vesk::Artifact art = vesk::Artifact::Builder(a.model).create();
+        art->setType("x");
+        art->destroy();
+        const std::vector<std::string> expected =
+            toSource == 1 ? std::vector<std::string>{"created", "changed Type", "destroyed"} : std::vector<std::string>{};
+        EXPECT_EQ(a.source->calls, expected) << "to data source " << toSource;
+    }
+}
+
+TEST(DataSource, NestedTransactionsCommitOnceAtTheOutermost) {
+    Attached a(2, 1);
+    {
+        auto outer = a.model->beginTransaction(false);
+        {
+            auto inner = a.model->beginTransaction(false);
+            vesk::Artifact::Builder(a.model).create();
+            inner.commit();
+        }
+        EXPECT_EQ(a.model->transactionDepth(), 1);
+        // Left without commit: it still ends, and the store follows the model.
+    }
+    EXPECT_EQ(a.model->transactionDepth(), 0);
+    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"begin", "created", "commit"}));
+}
+
+TEST(DataSource, LazyLookupsAskTheStoreOnAMissOnly) {
+    Attached a(2, 1);
+    const Uuid uuid = rk::ixo::newRandomUuid();
+    const Uuid id = rk::ixo::newRandomUuid();
+    a.source->stored.push_back({uuid, id});
+
+    EXPECT_FALSE(a.model->findElement(uuid, 0)) << "behaviour 0 stays in the model";
+    rk::ixo::query::Query<vesk::Artifact> byId(a.model);
+    byId.constrain(vesk::Item::id(), 0, Value(rk::ixo::meta::Type::uuid(), id));
+    vesk::Artifact loaded = byId.singleResult();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->getUuid(), uuid);
+    EXPECT_EQ(a.model->size(), 1u);
+    EXPECT_EQ(byId.singleResult(), loaded) << "found in the model the second time";
+    EXPECT_EQ(a.model->findElement(uuid, 1), loaded);
+    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"load single"})) << "materialising writes nothing back";
+}
+
+TEST(DataSource, WithoutLazyLoadingTheStoreIsNotAsked) {
+    Attached a(0, 1);
+    const Uuid uuid = rk::ixo::newRandomUuid();
+    a.source->stored.push_back({uuid, uuid});
+    EXPECT_FALSE(a.model->findElement(uuid, 1));
+    EXPECT_TRUE(a.source->calls.empty());
+}
+
+TEST(DataSource, ClearingTellsTheStoreOnceAndDestroyingOnlyDetaches) {
+    Attached a(2, 1);
+    vesk::Artifact::Builder(a.model).create();
+    vesk::Artifact::Builder(a.model).create();
+    a.source->calls.clear();
+    a.model->destroyAllContents();
+    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"all destroyed"}));
+    EXPECT_EQ(a.model->getDataSource(), a.source.get());
+
+    vesk::Artifact::Builder(a.model).create();
+    a.source->calls.clear();
+    a.model->destroy();
+    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"detach"})) << "the store keeps its contents";
+    EXPECT_EQ(a.model->getDataSource(), nullptr);
+}
+
+TEST(DataSource, ProxiesAreFoundButNotListedUntilLoaded) {
+    Attached a(2, 1);
+    const Uuid uuid = rk::ixo::newRandomUuid();
+    ModelElementImpl* proxy = a.model->findOrCreateProxy(vesk::Artifact::metaClass(), uuid);
+    EXPECT_TRUE(proxy->isProxy());
+    EXPECT_EQ(rk::ixo::query::Query<vesk::Artifact>(a.model).count(), 0u);
+    rk::ixo::ModelElement handle = a.model->findElement(uuid, 0);
+    (void)handle->getUuid(); // reading through the handle resolves it
+    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"resolve"}));
+    a.model->materialize(vesk::Artifact::metaClass(), uuid, nullptr);
+    EXPECT_FALSE(proxy->isProxy());
+    EXPECT_EQ(rk::ixo::query::Query<vesk::Artifact>(a.model).count(), 1u);
+}
+
+} // namespace
