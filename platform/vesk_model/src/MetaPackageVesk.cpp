@@ -94,16 +94,20 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
     item.addProperty(readWrite<ItemImpl>(
         u"NamedProperties", Type::textMap(), [](const auto& e) { return e.getNamedProperties(); },
         [](auto& e, const Value& v) { e.replaceNamedProperties(v.as<TextMap>()); }));
-    // The collection orders are stored so that a load gives them back as they were; the members
-    // themselves come from the relationships' ends.
-    item.addProperty(readWrite<ItemImpl>(
+    // The collection orders are written to files so that a load gives them back as they were; the
+    // members themselves come from the relationships' ends. Moves are not reported as changes.
+    PropertyImpl outgoing = readWrite<ItemImpl>(
         u"OutgoingRelationships", Type::referenceList(),
         [](const auto& e) { return elements(e.getOutgoingRelationships().toVector()); },
-        [](auto& e, const Value& v) { e.orderOutgoingRelationships(handles<Relationship>(v.as<ElementList>())); }));
-    item.addProperty(readWrite<ItemImpl>(
+        [](auto& e, const Value& v) { e.orderOutgoingRelationships(handles<Relationship>(v.as<ElementList>())); });
+    outgoing.reportsChanges = false;
+    item.addProperty(std::move(outgoing));
+    PropertyImpl incoming = readWrite<ItemImpl>(
         u"IncomingRelationships", Type::referenceList(),
         [](const auto& e) { return elements(e.getIncomingRelationships().toVector()); },
-        [](auto& e, const Value& v) { e.orderIncomingRelationships(handles<Relationship>(v.as<ElementList>())); }));
+        [](auto& e, const Value& v) { e.orderIncomingRelationships(handles<Relationship>(v.as<ElementList>())); });
+    incoming.reportsChanges = false;
+    item.addProperty(std::move(incoming));
 
     MetaClass& storage =
         make(artifactStorage_, "vesk.ArtifactStorage", &element, [this] { return new ArtifactStorageImpl(*artifactStorage_); });

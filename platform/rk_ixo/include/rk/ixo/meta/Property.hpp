@@ -22,6 +22,8 @@ struct PropertyImpl {
     std::size_t indexSlot = 0;
     // Written to and read from files and stores.
     bool persistent = true;
+    // Whether the model reports changes of it; a store keeps only what it is told about.
+    bool reportsChanges = true;
     Getter get;
     Setter set; // empty for derived, read-only properties
 };
@@ -40,6 +42,7 @@ public:
     std::size_t indexSlot() const { return p_->indexSlot; }
     bool isIndexed() const { return p_->indexSlot != 0; }
     bool isPersistent() const { return p_->persistent; }
+    bool reportsChanges() const { return p_->reportsChanges; }
     bool isReadOnly() const { return !p_->set; }
     const PropertyImpl* impl() const { return p_; }
 

@@ -1,0 +1,306 @@
+#include "ElementCodec.hpp"
+
+#include <zel_datasource/Messages.hpp>
+
+#include <corvel/core/except/Exception.hpp>
+#include <jw/i18n/convert.hpp>
+
+#include <cstring>
+
+namespace zel_datasource::detail {
+namespace {
+
+using rk::ixo::ModelElement;
+using rk::ixo::Value;
+using rk::ixo::meta::Type;
+
+constexpr char kCodecVersion = 1;
+
+enum Tag : unsigned char {
+    kBool = 1,
+    kInt32,
+    kUInt32,
+    kUInt64,
+    kStdString,
+    kString,
+    kUuid,
+    kReference,
+    kTextMap,
+    kTextList,
+    kReferenceList
+};
+
+Tag tagOf(const Type& t) {
+    if (&t == &Type::boolean())
+        return kBool;
+    if (&t == &Type::int32())
+        return kInt32;
+    if (&t == &Type::uint32())
+        return kUInt32;
+    if (&t == &Type::uint64())
+        return kUInt64;
+    if (&t == &Type::stdString())
+        return kStdString;
+    if (&t == &Type::string())
+        return kString;
+    if (&t == &Type::uuid())
+        return kUuid;
+    if (&t == &Type::reference())
+        return kReference;
+    if (&t == &Type::textMap())
+        return kTextMap;
+    if (&t == &Type::textList())
+        return kTextList;
+    return kReferenceList;
+}
+
+class Writer {
+public:
+    void byte(unsigned char b) { out_.push_back(static_cast<char>(b)); }
+    void u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            byte(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    void u64(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            byte(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    void bytes(const void* p, std::size_t n) { out_.append(static_cast<const char*>(p), n); }
+    void text(const std::string& s) {
+        u32(static_cast<std::uint32_t>(s.size()));
+        bytes(s.data(), s.size());
+    }
+    void text(const std::u16string& s) {
+        u32(static_cast<std::uint32_t>(s.size()));
+        for (char16_t c : s) {
+            byte(static_cast<unsigned char>(c));
+            byte(static_cast<unsigned char>(c >> 8));
+        }
+    }
+    void reference(const ModelElement& e) {
+        if (!e) {
+            byte(0);
+            return;
+        }
+        byte(1);
+        bytes(e.get()->getUuid().data, 16);
+        const std::string& name = e.get()->metaClass().getName();
+        byte(static_cast<unsigned char>(name.size()));
+        bytes(name.data(), name.size());
+    }
+    std::string take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    bool done() const { return pos_ == in_.size(); }
+    unsigned char byte() {
+        need(1);
+        return static_cast<unsigned char>(in_[pos_++]);
+    }
+    std::uint32_t u32() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= std::uint32_t{byte()} << (8 * i);
+        return v;
+    }
+    std::uint64_t u64() {
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= std::uint64_t{byte()} << (8 * i);
+        return v;
+    }
+    std::string_view bytes(std::size_t n) {
+        need(n);
+        std::string_view v = in_.substr(pos_, n);
+        pos_ += n;
+        return v;
+    }
+    std::string text8() { return std::string(bytes(u32())); }
+    std::u16string text16() {
+        const std::uint32_t n = u32();
+        need(std::size_t{n} * 2);
+        std::u16string s(n, u'\0');
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const auto lo = static_cast<unsigned char>(in_[pos_++]);
+            const auto hi = static_cast<unsigned char>(in_[pos_++]);
+            s[i] = static_cast<char16_t>(lo | (hi << 8));
+        }
+        return s;
+    }
+    rk::ixo::Uuid uuid() {
+        rk::ixo::Uuid u;
+        std::memcpy(u.data, bytes(16).data(), 16);
+        return u;
+    }
+    StoredReference reference() {
+        StoredReference r;
+        r.present = byte() != 0;
+        if (r.present) {
+            r.uuid = uuid();
+            r.className = std::string(bytes(byte()));
+        }
+        return r;
+    }
+
+private:
+    void need(std::size_t n) const {
+        if (in_.size() - pos_ < n)
+            corvel::core::except::throwMessage(msg::CorruptStore("a row ends early"));
+    }
+    std::string_view in_;
+    std::size_t pos_ = 0;
+};
+
+void writeValue(Writer& w, Tag tag, const Value& v) {
+    switch (tag) {
+    case kBool:
+        w.byte(v.as<bool>() ? 1 : 0);
+        break;
+    case kInt32:
+        w.u32(static_cast<std::uint32_t>(v.as<std::int32_t>()));
+        break;
+    case kUInt32:
+        w.u32(v.as<std::uint32_t>());
+        break;
+    case kUInt64:
+        w.u64(v.as<std::uint64_t>());
+        break;
+    case kStdString:
+        w.text(v.as<std::string>());
+        break;
+    case kString:
+        w.text(v.as<std::u16string>());
+        break;
+    case kUuid:
+        w.bytes(v.as<rk::ixo::Uuid>().data, 16);
+        break;
+    case kReference:
+        w.reference(v.as<ModelElement>());
+        break;
+    case kTextMap:
+        w.u32(static_cast<std::uint32_t>(v.as<rk::ixo::TextMap>().size()));
+        for (const auto& [k, t] : v.as<rk::ixo::TextMap>()) {
+            w.text(k);
+            w.text(t);
+        }
+        break;
+    case kTextList:
+        w.u32(static_cast<std::uint32_t>(v.as<rk::ixo::TextList>().size()));
+        for (const auto& t : v.as<rk::ixo::TextList>())
+            w.text(t);
+        break;
+    case kReferenceList:
+        w.u32(static_cast<std::uint32_t>(v.as<rk::ixo::ElementList>().size()));
+        for (const auto& e : v.as<rk::ixo::ElementList>())
+            w.reference(e);
+        break;
+    }
+}
+
+void readValue(Reader& r, Tag tag, const Type& type, DecodedProperty& out) {
+    switch (tag) {
+    case kBool:
+        out.value = Value(type, r.byte() != 0);
+        break;
+    case kInt32:
+        out.value = Value(type, static_cast<std::int32_t>(r.u32()));
+        break;
+    case kUInt32:
+        out.value = Value(type, r.u32());
+        break;
+    case kUInt64:
+        out.value = Value(type, r.u64());
+        break;
+    case kStdString:
+        out.value = Value(type, r.text8());
+        break;
+    case kString:
+        out.value = Value(type, r.text16());
+        break;
+    case kUuid:
+        out.value = Value(type, r.uuid());
+        break;
+    case kReference:
+        out.targets.push_back(r.reference());
+        break;
+    case kTextMap: {
+        rk::ixo::TextMap m;
+        for (std::uint32_t n = r.u32(); n > 0; --n) {
+            std::u16string k = r.text16();
+            m[std::move(k)] = r.text16();
+        }
+        out.value = Value(type, std::move(m));
+        break;
+    }
+    case kTextList: {
+        rk::ixo::TextList l;
+        for (std::uint32_t n = r.u32(); n > 0; --n)
+            l.push_back(r.text16());
+        out.value = Value(type, std::move(l));
+        break;
+    }
+    case kReferenceList:
+        for (std::uint32_t n = r.u32(); n > 0; --n)
+            out.targets.push_back(r.reference());
+        break;
+    default:
+        corvel::core::except::throwMessage(msg::CorruptStore("an unknown value kind"));
+    }
+}
+
+} // namespace
+
+std::vector<rk::ixo::meta::Property> storedProperties(const rk::ixo::meta::MetaClass& metaClass) {
+    std::vector<rk::ixo::meta::Property> out;
+    for (const auto& p : metaClass.getAllProperties())
+        if (p.isPersistent() && p.reportsChanges() && !p.isReadOnly())
+            out.push_back(p);
+    return out;
+}
+
+std::string encodeElement(const rk::ixo::ModelElementImpl& element,
+                          const std::vector<rk::ixo::meta::Property>& properties) {
+    Writer w;
+    w.byte(kCodecVersion);
+    for (const auto& p : properties) {
+        const std::string name = jw::i18n::to_string(p.getName());
+        w.byte(static_cast<unsigned char>(name.size()));
+        w.bytes(name.data(), name.size());
+        const Tag tag = tagOf(p.getType());
+        w.byte(tag);
+        writeValue(w, tag, p.get(element));
+    }
+    return w.take();
+}
+
+std::vector<DecodedProperty> decodeElement(const rk::ixo::meta::MetaClass& metaClass, std::string_view data) {
+    Reader r(data);
+    if (r.byte() != kCodecVersion)
+        corvel::core::except::throwMessage(msg::CorruptStore("a row of another encoding"));
+    std::vector<DecodedProperty> out;
+    while (!r.done()) {
+        const std::string name(r.bytes(r.byte()));
+        const auto tag = static_cast<Tag>(r.byte());
+        DecodedProperty d;
+        d.property = metaClass.findProperty(jw::i18n::to_ustring(name));
+        const bool known = d.property && tagOf(d.property.getType()) == tag && !d.property.isReadOnly();
+        // An unknown or changed property is read past with a type of its own kind, then dropped.
+        static const Type* const byTag[] = {nullptr,        &Type::boolean(),  &Type::int32(),   &Type::uint32(),
+                                            &Type::uint64(), &Type::stdString(), &Type::string(), &Type::uuid(),
+                                            &Type::reference(), &Type::textMap(), &Type::textList(),
+                                            &Type::referenceList()};
+        if (tag < kBool || tag > kReferenceList)
+            corvel::core::except::throwMessage(msg::CorruptStore("an unknown value kind"));
+        readValue(r, tag, *byTag[tag], d);
+        if (known)
+            out.push_back(std::move(d));
+    }
+    return out;
+}
+
+} // namespace zel_datasource::detail

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <rk/ixo/ModelElement.hpp>
+#include <rk/ixo/Value.hpp>
+#include <rk/ixo/meta/MetaClass.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel_datasource::detail {
+
+// A reference as stored: the element uuid and class of its target, or null.
+struct StoredReference {
+    bool present = false;
+    rk::ixo::Uuid uuid{};
+    std::string className;
+};
+
+struct DecodedProperty {
+    rk::ixo::meta::Property property;
+    rk::ixo::Value value;                  // plain properties
+    std::vector<StoredReference> targets; // references (one) and reference lists
+};
+
+// The stored properties of a class: persistent ones whose changes the model reports.
+std::vector<rk::ixo::meta::Property> storedProperties(const rk::ixo::meta::MetaClass& metaClass);
+
+// Encodes the stored properties by name, so that a row outlives a change of property order.
+std::string encodeElement(const rk::ixo::ModelElementImpl& element,
+                          const std::vector<rk::ixo::meta::Property>& properties);
+// Names the class lacks are skipped; anything that does not decode throws CorruptStore.
+std::vector<DecodedProperty> decodeElement(const rk::ixo::meta::MetaClass& metaClass, std::string_view data);
+
+} // namespace zel_datasource::detail

@@ -1,0 +1,164 @@
+#include "StoreFixture.hpp"
+
+#include <vesk/TestHooks.hpp>
+
+#include <sqlite3.h>
+
+namespace {
+
+using storetest::StoreTest;
+using rk::ixo::Model;
+using rk::ixo::Uuid;
+
+Uuid uuidFrom(int n) {
+    Uuid u{};
+    u.data[15] = static_cast<std::uint8_t>(n);
+    u.data[0] = 0x42;
+    return u;
+}
+
+TEST_F(StoreTest, ASecondModelFindsWhatTheFirstWrote) {
+    const std::u16string file = path();
+    Uuid fileUuid, elementUuid, evidenceUuid;
+    {
+        Model m = open(file);
+        auto storage = vesk::ArtifactStorage::Builder(m).doSetCustomId("ws").doSetId(uuidFrom(1)).create();
+        auto f = vesk::Artifact::Builder(m)
+                     .doSetId(uuidFrom(2))
+                     .doSetType("kf_model_file")
+                     .doSetAddress(u"/a/model.mdl")
+                     .doSetStorage(storage)
+                     .doSetCustomData(u"LinkType", u"Implement")
+                     .doSetProperty(u"HasSimResult", u"")
+                     .create();
+        auto e = vesk::Artifact::Builder(m).doSetId(uuidFrom(3)).doSetType("kf_block_diagram").doSetParentArtifact(f).create();
+        auto t = vesk::TaskEvidence::Builder(m).doSetId(uuidFrom(4)).doSetType("kf_test_sim").doSetTime(77).create();
+        vesk::Relationship::Builder(m)
+            .doSetType(vesk::RelationshipType::CONTAINS)
+            .doSetSourceItem(f)
+            .doSetDestinationItem(e)
+            .create();
+        vesk::Relationship::Builder(m)
+            .doSetType(vesk::RelationshipType::DERIVES)
+            .doSetSourceItem(t)
+            .doSetDestinationItem(f)
+            .create();
+        vesk::testhooks::setStatusWord(f, 3);
+        f->setType("kf_model_file"); // a change after creation is written too
+        fileUuid = f->getUuid();
+        elementUuid = e->getUuid();
+        evidenceUuid = t->getUuid();
+    }
+    Model m = open(file);
+    EXPECT_EQ(m->size(), 0u) << "nothing is loaded on attach";
+    vesk::Artifact f = byId<vesk::Artifact>(m, uuidFrom(2));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->getUuid(), fileUuid);
+    EXPECT_EQ(f->getAddress(), u"/a/model.mdl");
+    EXPECT_EQ(f->getType(), "kf_model_file");
+    EXPECT_EQ(f->statusWord, 3u);
+    ASSERT_NE(f->findCustomData(u"LinkType"), nullptr);
+    EXPECT_TRUE(f->hasProperty(u"HasSimResult"));
+    EXPECT_TRUE(f->getIsFile());
+    ASSERT_TRUE(f->getStorage());
+    EXPECT_EQ(f->getStorage()->getCustomId(), "ws") << "a proxy resolves on read";
+
+    // The file came with its relationships; their far ends load when read.
+    ASSERT_EQ(f->getOutgoingRelationships().size(), 1u);
+    ASSERT_EQ(f->getIncomingRelationships().size(), 1u);
+    vesk::Item element = f->getOutgoingRelationships().front()->getDestinationItem();
+    EXPECT_EQ(element.get()->getUuid(), elementUuid);
+    EXPECT_EQ(element->getType(), "kf_block_diagram");
+    vesk::Item evidence = f->getIncomingRelationships().front()->getSourceItem();
+    EXPECT_EQ(evidence.get()->getUuid(), evidenceUuid);
+    EXPECT_EQ(vesk::handle_cast<vesk::TaskEvidence>(evidence)->getTime(), 77u);
+    EXPECT_EQ(m->findElement(elementUuid, 1), element);
+}
+
+TEST_F(StoreTest, RemovalsAndClearingReachTheStore) {
+    const std::u16string file = path();
+    {
+        Model m = open(file);
+        vesk::TaskEvidence::Builder(m).doSetId(uuidFrom(1)).create()->destroy();
+        vesk::TaskEvidence::Builder(m).doSetId(uuidFrom(2)).create();
+    }
+    {
+        Model m = open(file);
+        EXPECT_FALSE(byId<vesk::TaskEvidence>(m, uuidFrom(1)));
+        EXPECT_TRUE(byId<vesk::TaskEvidence>(m, uuidFrom(2)));
+        m->destroyAllContents();
+    }
+    Model m = open(file);
+    EXPECT_FALSE(byId<vesk::TaskEvidence>(m, uuidFrom(2)));
+}
+
+TEST_F(StoreTest, AReadingModelWritesNothing) {
+    const std::u16string file = path();
+    { open(file); }
+    {
+        Model m = open(file, 0);
+        vesk::TaskEvidence::Builder(m).doSetId(uuidFrom(1)).create();
+    }
+    Model m = open(file);
+    EXPECT_FALSE(byId<vesk::TaskEvidence>(m, uuidFrom(1)));
+}
+
+TEST_F(StoreTest, ATransactionIsOneStoreTransaction) {
+    const std::u16string file = path();
+    Model writer = open(file);
+    auto tx = writer->beginTransaction(false);
+    vesk::TaskEvidence::Builder(writer).doSetId(uuidFrom(1)).create();
+    EXPECT_FALSE(byId<vesk::TaskEvidence>(open(file), uuidFrom(1))) << "not visible before the commit";
+    tx.commit();
+    EXPECT_TRUE(byId<vesk::TaskEvidence>(open(file), uuidFrom(1)));
+}
+
+TEST_F(StoreTest, AStoreOfAnotherPackageVersionIsRefusedUntouched) {
+    const std::u16string file = path();
+    zel_datasource::DataSource::writeEmptyStore(file, "0.9");
+    const std::string before = bytesOf(file);
+    EXPECT_EQ(errorIdOf([&] { open(file); }), "vyt_zel:datasource:PackageVersionMismatch");
+    EXPECT_EQ(bytesOf(file), before);
+}
+
+TEST_F(StoreTest, AFileThatIsNotAStoreIsRefusedUntouched) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string& p) { std::ofstream(p, std::ios::binary); }},
+        {"garbage", [](const std::string& p) { std::ofstream(p, std::ios::binary) << std::string(4096, '\x5a'); }},
+        {"text", [](const std::string& p) { std::ofstream(p) << "SQLite format 3 but not really\n"; }},
+        {"another database",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+        {"truncated store",
+         [this](const std::string& p) {
+             const std::u16string full = path("full.db");
+             {
+                 Model m = open(full);
+                 for (int i = 0; i < 200; ++i)
+                     vesk::TaskEvidence::Builder(m).doSetType(std::string(200, 'x')).create();
+             }
+             std::string bytes = bytesOf(full);
+             bytes.resize(100);
+             std::ofstream(p, std::ios::binary) << bytes;
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::u16string file = path(c.name);
+        c.make(jw::i18n::to_string(file));
+        const std::string before = bytesOf(file);
+        const std::string id = errorIdOf([&] { open(file); });
+        EXPECT_EQ(id.rfind("vyt_zel:datasource:", 0), 0u) << c.name << ": " << id;
+        EXPECT_NE(id, "vyt_zel:datasource:PackageVersionMismatch") << c.name;
+        EXPECT_EQ(bytesOf(file), before) << c.name;
+    }
+}
+
+} // namespace
