@@ -17,6 +17,7 @@ run: deps
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
+	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 #include <vesk/SharedProperty.hpp>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vesk {
 
@@ -17,9 +18,18 @@ const rk::ixo::meta::Property& namedPropertiesProperty() {
 }
 
 void order(detail::IntrusiveList<RelationshipImpl>& list, const std::vector<Relationship>& order) {
-    for (const Relationship& r : order)
-        if (r && list.contains(*r.get()))
+    const std::vector<RelationshipImpl*> before = list.nodes();
+    std::unordered_set<const RelationshipImpl*> named;
+    for (const Relationship& r : order) {
+        if (r && list.contains(*r.get())) {
             list.moveToBack(*r.get());
+            named.insert(r.get());
+        }
+    }
+    // The others follow the named ones, in the order they had.
+    for (RelationshipImpl* r : before)
+        if (named.count(r) == 0)
+            list.moveToBack(*r);
 }
 } // namespace
 

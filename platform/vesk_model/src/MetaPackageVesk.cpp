@@ -227,10 +227,7 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
         [](auto& e, const Value& v) { e.setValue(v.as<std::u16string>()); }));
     property.addProperty(readWrite<SharedPropertyImpl>(
         u"Associations", Type::referenceList(), [](const auto& e) { return elements(e.getAssociations()); },
-        [](auto& e, const Value& v) {
-            for (const Item& i : handles<Item>(v.as<ElementList>()))
-                e.addAssociation(i);
-        }));
+        [](auto& e, const Value& v) { e.replaceAssociations(handles<Item>(v.as<ElementList>())); }));
 
     MetaClass& configuration = make(queryConfiguration_, "vesk.qrv.QueryConfiguration", &element,
                                     [this] { return new qrv::QueryConfigurationImpl(*queryConfiguration_); });
@@ -242,10 +239,7 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
         [](auto& e, const Value& v) { e.setName(v.as<std::u16string>()); }));
     configuration.addProperty(readWrite<qrv::QueryConfigurationImpl>(
         u"Parameters", Type::textMap(), [](const auto& e) { return e.getParameters(); },
-        [](auto& e, const Value& v) {
-            for (const auto& [name, text] : v.as<TextMap>())
-                e.setParameter(name, text);
-        }));
+        [](auto& e, const Value& v) { e.replaceParameters(v.as<TextMap>()); }));
     configuration.addProperty(readWrite<qrv::QueryConfigurationImpl>(
         u"InstanceUuid", Type::uuid(), [](const auto& e) { return e.instanceUuid_; },
         [](auto& e, const Value& v) { e.instanceUuid_ = v.as<Uuid>(); }));

@@ -40,6 +40,11 @@ void QueryConfigurationImpl::setParameter(const std::u16string& name, const std:
     changed(parametersProperty());
 }
 
+void QueryConfigurationImpl::replaceParameters(rk::ixo::TextMap parameters) {
+    parameters_ = std::move(parameters);
+    changed(parametersProperty());
+}
+
 Uuid QueryConfigurationImpl::getConfigurationUuid() const {
     if (queryType_ != QueryType::NAMED)
         return instanceUuid_;

@@ -67,6 +67,13 @@ bool SharedPropertyImpl::removeAssociation(const Item& item) {
     return true;
 }
 
+void SharedPropertyImpl::replaceAssociations(const std::vector<Item>& items) {
+    for (const Item& old : std::vector<Item>(associations_))
+        removeAssociation(old);
+    for (const Item& item : items)
+        addAssociation(item);
+}
+
 void SharedPropertyImpl::forgetItem(ItemImpl& item) {
     if (associated_.erase(&item) == 0)
         return;

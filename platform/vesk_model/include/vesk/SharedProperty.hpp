@@ -28,6 +28,8 @@ public:
     // Nothing when the item is already associated.
     void addAssociation(const Item& item);
     bool removeAssociation(const Item& item);
+    // Exactly these associations, in this order.
+    void replaceAssociations(const std::vector<Item>& items);
 
     SharedProperty copyInto(const rk::ixo::Model& model) const;
 

@@ -24,6 +24,8 @@ public:
     // The text of a parameter; empty when the configuration has none of that name.
     std::u16string getParameter(const std::u16string& name) const;
     void setParameter(const std::u16string& name, const std::u16string& value);
+    // All parameters at once: those not given are gone.
+    void replaceParameters(rk::ixo::TextMap parameters);
     const rk::ixo::TextMap& getParameters() const { return parameters_; }
 
     // Named queries: derived from the current type, name and parameters, so that equal content

@@ -8,17 +8,23 @@
 namespace rk::ixo::meta {
 
 // A named group of meta classes with a version; stores and files record the version they were
-// written under.
+// written under. Every package joins a process-wide registry while it lives, so that files can name
+// the package of their elements' classes and readers can find it again.
 class Package {
 public:
-    Package(std::string name, std::string version) : name_(std::move(name)), version_(std::move(version)) {}
+    Package(std::string name, std::string version);
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
-    virtual ~Package() = default;
+    virtual ~Package();
 
     const std::string& getName() const { return name_; }
     const std::string& getVersion() const { return version_; }
     const std::vector<const MetaClass*>& getClasses() const { return classes_; }
+
+    // The living package of that name; null when there is none.
+    static const Package* findByName(const std::string& name);
+    // The living package that holds the class; null when none does.
+    static const Package* findOwner(const MetaClass& metaClass);
 
 protected:
     void addClass(const MetaClass& c) { classes_.push_back(&c); }

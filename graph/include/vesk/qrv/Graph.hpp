@@ -1,0 +1,94 @@
+#pragma once
+
+#include <vesk/qrv/Export.hpp>
+#include <vesk/qrvmsg/Messages.hpp>
+
+#include <vesk/Handles.hpp>
+#include <vesk/utils/Logger.hpp>
+
+#include <corvel/core/except/Exception.hpp>
+#include <kelo/factory/StdShareable.hpp>
+#include <rk/ixo/Model.hpp>
+#include <rk/ixo/ModelElement.hpp>
+
+#include <boost/uuid/uuid.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace vesk::qrv {
+
+class QueryResult;
+
+// The store every query and host method works on: one model holding the items, identity indexes
+// that find storages, artifacts, task evidences and shared properties by their computed id, and
+// the live-query cache. Made with new and owned by std::shared_ptr.
+class VESK_QRV_EXPORT Graph : public kelo::factory::full::StdShareable {
+public:
+    template <class T> class LazyIDIndex;
+    using LiveQueryResultCache = std::map<boost::uuids::uuid, std::shared_ptr<const QueryResult>>;
+
+    // Turns on the full relationship rule checks; nothing in the library sets it.
+    static bool DebugMode;
+
+    // `path` names the store file (empty: none); `flag` true only reads the store, false writes
+    // every change to it.
+    Graph(std::u16string path, bool flag);
+    ~Graph() override;
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+
+    int getSharingType() const override;
+    std::string getFullyQualifiedKeloTypeName() const override;
+
+    const rk::ixo::Model& getModel() const { return model; }
+    // Destroys every element and empties the indexes; the model, its store and the live-query cache
+    // stay.
+    void clear();
+
+    // Lookups by addressing data: the id is computed from the texts alone, so neither the storage
+    // nor the file needs to exist. Null for nothing found or a removed item.
+    vesk::ArtifactStorage getStorageByCustomId(const std::string& customId) const;
+    vesk::Artifact getArtifactByAddress(const std::u16string& address,
+                                        const std::string& storageCustomId) const;
+    vesk::Artifact getArtifactByAddress(const std::u16string& address, const std::u16string& parentAddress,
+                                        const std::string& storageCustomId) const;
+    vesk::TaskEvidence getTaskEvidenceByCustomId(const std::string& type, const std::string& customId) const;
+    // Only vesk::Item: the artifact with the id, else the task evidence with it, else null.
+    template <class T> T getById(const boost::uuids::uuid& id) const;
+
+    // Const because the host lookups reach them from const members; a lookup records what it finds
+    // in the store even then.
+    LazyIDIndex<vesk::Artifact>& getArtifactIndex() const { return *artifactIndex; }
+    LazyIDIndex<vesk::TaskEvidence>& getTaskEvidenceIndex() const { return *taskEvidenceIndex; }
+    LazyIDIndex<vesk::ArtifactStorage>& getStorageIndex() const { return *storageIndex; }
+    LazyIDIndex<vesk::SharedProperty>& getSharedPropertyIndex() const { return *sharedPropertyIndex; }
+
+    // A live element of this graph's model; a destroyed element belongs to no graph.
+    bool belongsToGraph(const rk::ixo::ModelElement& element) const;
+
+    // The guards the editing members run first; `role` names the refused argument.
+    template <class T> void throwIfNotValid(const T& item, const std::string& role) const {
+        if (!item)
+            corvel::core::except::throwMessage(qrvmsg::InvalidElement(role));
+    }
+    template <class T> void throwIfNotValidInModel(const T& item, const std::string& role) const {
+        if (!belongsToGraph(item))
+            corvel::core::except::throwMessage(qrvmsg::InvalidExternalElement(role));
+    }
+
+private:
+    // Declaration order is the release order reversed: the destructor relies on it.
+    vesk::utils::Logger logger;
+    rk::ixo::Model model;
+    std::unique_ptr<LazyIDIndex<vesk::Artifact>> artifactIndex;
+    std::unique_ptr<LazyIDIndex<vesk::TaskEvidence>> taskEvidenceIndex;
+    std::unique_ptr<LazyIDIndex<vesk::ArtifactStorage>> storageIndex;
+    std::unique_ptr<LazyIDIndex<vesk::SharedProperty>> sharedPropertyIndex;
+    std::unique_ptr<LiveQueryResultCache> liveQueryResultCache;
+};
+
+template <> VESK_QRV_EXPORT vesk::Item Graph::getById<vesk::Item>(const boost::uuids::uuid& id) const;
+
+} // namespace vesk::qrv

@@ -1,0 +1,75 @@
+#include <vesk/qrv/LazyIDIndex.hpp>
+
+#include <vesk/qrv/ModelHelpers.hpp>
+#include <vesk/qrvmsg/Messages.hpp>
+
+#include <vesk/ArtifactModel.hpp>
+
+#include <corvel/core/except/Exception.hpp>
+#include <rk/ixo/Value.hpp>
+#include <rk/ixo/meta/Type.hpp>
+#include <rk/ixo/query/Query.hpp>
+
+namespace vesk::qrv {
+
+template <class T> Graph::LazyIDIndex<T>::LazyIDIndex(const rk::ixo::Model& model) : model(model), map(1) {
+    map.max_load_factor(1.0F);
+}
+
+template <class T> bool Graph::LazyIDIndex<T>::add(const T& item) {
+    if (!item)
+        return false;
+    auto [entry, inserted] = map.try_emplace(item->getId(), item);
+    if (inserted)
+        return true;
+    if (entry->second)
+        return false;
+    entry->second = item;
+    return true;
+}
+
+template <class T> T* Graph::LazyIDIndex<T>::findById(const boost::uuids::uuid& id) {
+    if (auto entry = map.find(id); entry != map.end())
+        return &entry->second;
+    if (model->getDataSource() == nullptr)
+        return nullptr;
+    T found;
+    try {
+        found = rk::ixo::query::Query<T>(model)
+                    .constrain(T::id(), 0, rk::ixo::Value(rk::ixo::meta::Type::uuid(), id))
+                    .singleResult();
+    } catch (...) {
+        // A lookup never fails: a store that cannot answer has nothing to give.
+        return nullptr;
+    }
+    if (!found)
+        return nullptr;
+    auto [entry, inserted] = map.try_emplace(id, std::move(found));
+    return inserted ? &entry->second : nullptr;
+}
+
+template <class T> void Graph::LazyIDIndex<T>::populateAll() {
+    map.clear();
+    auto results = rk::ixo::query::Query<T>(model).results();
+    for (T element = results.next(); element; element = results.next())
+        map.try_emplace(element->getId(), element);
+}
+
+template <class T> void Graph::LazyIDIndex<T>::clear() {
+    map.clear();
+}
+
+template <class T>
+void Graph::LazyIDIndex<T>::throwIfNotUniqueId(
+    const boost::uuids::uuid& id) requires std::same_as<T, vesk::Artifact> {
+    const T* entry = findById(id);
+    if (entry != nullptr && *entry)
+        corvel::core::except::throwMessage(qrvmsg::UniquenessConstraintViolation(uuidToUString(id)));
+}
+
+template class Graph::LazyIDIndex<vesk::Artifact>;
+template class Graph::LazyIDIndex<vesk::TaskEvidence>;
+template class Graph::LazyIDIndex<vesk::ArtifactStorage>;
+template class Graph::LazyIDIndex<vesk::SharedProperty>;
+
+} // namespace vesk::qrv

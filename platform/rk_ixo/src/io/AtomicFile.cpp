@@ -1,0 +1,91 @@
+#include "AtomicFile.hpp"
+
+#include <rk/ixo/Uuid.hpp>
+#include <rk/ixo/io/IoMessages.hpp>
+
+#include <corvel/core/except/Exception.hpp>
+#include <jw/i18n/convert.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rk::ixo::io::detail {
+namespace {
+
+std::string randomSuffix() {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const Uuid u = newRandomUuid();
+    std::string s = ".tmp";
+    for (std::size_t i = 0; i < 6; ++i) {
+        s += kDigits[u.data[i] >> 4];
+        s += kDigits[u.data[i] & 0xF];
+    }
+    return s;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const std::u16string& path) : path_(path), target_(jw::i18n::to_string(path)) {
+    struct stat old {};
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        fail("cannot replace it", EISDIR);
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        temporary_ = target_ + randomSuffix();
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno != EEXIST || attempt == 8)) {
+            const int error = errno;
+            temporary_.clear();
+            fail("cannot create a file beside it", error);
+        }
+    }
+    // The new file keeps the permissions of the one it replaces.
+    if (exists)
+        (void)::fchmod(fd_, old.st_mode & 07777);
+    buffer_.reserve(kChunk + kChunk / 4);
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+void AtomicFile::fail(const std::string& what, int error) {
+    corvel::core::except::throwMessage(msg::WriteFailed(path_, what + ": " + std::strerror(error)));
+}
+
+void AtomicFile::flush() {
+    const char* p = buffer_.data();
+    std::size_t left = buffer_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail("writing failed", n < 0 ? errno : ENOSPC);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void AtomicFile::commit() {
+    flush();
+    // On disk before the rename, so that a crash cannot leave a renamed but empty file.
+    if (::fsync(fd_) != 0)
+        fail("writing failed", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail("writing failed", errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        fail("cannot replace it", errno);
+    temporary_.clear();
+}
+
+} // namespace rk::ixo::io::detail

@@ -1,0 +1,238 @@
+#include "TextCodec.hpp"
+
+namespace rk::ixo::io::detail {
+namespace {
+
+constexpr char kDigits[] = "0123456789abcdef";
+
+bool isPlainCodePoint(char32_t c) {
+    return c == 0x9 || c == 0xA || (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0xD800) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendEscapedAscii(std::string& out, char c, Escape escape) {
+    switch (c) {
+    case '&':
+        out += escape == Escape::Json ? "&" : "&amp;";
+        return;
+    case '<':
+        out += escape == Escape::Json ? "<" : "&lt;";
+        return;
+    case '>':
+        out += escape == Escape::Json ? ">" : "&gt;";
+        return;
+    case '"':
+        out += escape == Escape::XmlText ? "\"" : escape == Escape::Json ? "\\\"" : "&quot;";
+        return;
+    case '\\':
+        out += escape == Escape::Json ? "\\\\" : "\\";
+        return;
+    case '\t':
+        // Attribute values lose raw whitespace to normalisation; JSON strings may not hold it raw.
+        out += escape == Escape::XmlText ? "\t" : escape == Escape::Json ? "\\t" : "&#9;";
+        return;
+    case '\n':
+        out += escape == Escape::XmlText ? "\n" : escape == Escape::Json ? "\\n" : "&#10;";
+        return;
+    default:
+        out += c;
+    }
+}
+
+void appendUtf8CodePoint(std::string& out, char32_t c) {
+    if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// Decodes one well-formed UTF-8 sequence at i (no overlongs, surrogates or values past U+10FFFF);
+// nothing when there is none.
+std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    std::size_t n;
+    char32_t c;
+    char32_t min;
+    if ((b0 & 0xE0) == 0xC0) {
+        n = 1, c = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        n = 2, c = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        n = 3, c = b0 & 0x07, min = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (s.size() - i <= n)
+        return std::nullopt;
+    for (std::size_t k = 1; k <= n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return std::nullopt;
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+        return std::nullopt;
+    i += n + 1;
+    return c;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads `width` hex digits at s[i]; -1 when one is not a digit.
+long readHex(std::string_view s, std::size_t i, std::size_t width) {
+    long v = 0;
+    for (std::size_t k = 0; k < width; ++k) {
+        const int d = hexValue(s[i + k]);
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+} // namespace
+
+bool appendPlain(std::string& out, std::u16string_view text, Escape escape) {
+    const std::size_t start = out.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (!isPlainCodePoint(c)) {
+            out.resize(start);
+            return false;
+        }
+        if (c < 0x80)
+            appendEscapedAscii(out, static_cast<char>(c), escape);
+        else
+            appendUtf8CodePoint(out, c);
+    }
+    return true;
+}
+
+bool appendPlain(std::string& out, std::string_view utf8, Escape escape) {
+    const std::size_t start = out.size();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t at = i;
+        const std::optional<char32_t> c = decodeUtf8(utf8, i);
+        if (!c || !isPlainCodePoint(*c)) {
+            out.resize(start);
+            return false;
+        }
+        if (*c < 0x80)
+            appendEscapedAscii(out, static_cast<char>(*c), escape);
+        else
+            out.append(utf8.substr(at, i - at));
+    }
+    return true;
+}
+
+void appendHex(std::string& out, std::u16string_view text) {
+    for (char16_t u : text) {
+        out += kDigits[(u >> 12) & 0xF];
+        out += kDigits[(u >> 8) & 0xF];
+        out += kDigits[(u >> 4) & 0xF];
+        out += kDigits[u & 0xF];
+    }
+}
+
+void appendHex(std::string& out, std::string_view bytes) {
+    for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        out += kDigits[u >> 4];
+        out += kDigits[u & 0xF];
+    }
+}
+
+std::optional<std::u16string> utf16FromHex(std::string_view hex) {
+    if (hex.size() % 4 != 0)
+        return std::nullopt;
+    std::u16string out(hex.size() / 4, u'\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const long v = readHex(hex, i * 4, 4);
+        if (v < 0)
+            return std::nullopt;
+        out[i] = static_cast<char16_t>(v);
+    }
+    return out;
+}
+
+std::optional<std::string> bytesFromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0)
+        return std::nullopt;
+    std::string out(hex.size() / 2, '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const long v = readHex(hex, i * 2, 2);
+        if (v < 0)
+            return std::nullopt;
+        out[i] = static_cast<char>(v);
+    }
+    return out;
+}
+
+std::optional<std::u16string> utf16FromUtf8(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::optional<char32_t> c = decodeUtf8(utf8, i);
+        if (!c)
+            return std::nullopt;
+        if (*c < 0x10000) {
+            out += static_cast<char16_t>(*c);
+        } else {
+            out += static_cast<char16_t>(0xD800 + ((*c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((*c - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+void appendUuid(std::string& out, const Uuid& uuid) {
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out += '-';
+        out += kDigits[uuid.data[i] >> 4];
+        out += kDigits[uuid.data[i] & 0xF];
+    }
+}
+
+std::optional<Uuid> parseUuid(std::string_view text) {
+    if (text.size() != 36)
+        return std::nullopt;
+    Uuid uuid{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            if (text[at] != '-')
+                return std::nullopt;
+            ++at;
+        }
+        const long v = readHex(text, at, 2);
+        if (v < 0)
+            return std::nullopt;
+        uuid.data[i] = static_cast<std::uint8_t>(v);
+        at += 2;
+    }
+    return uuid;
+}
+
+} // namespace rk::ixo::io::detail

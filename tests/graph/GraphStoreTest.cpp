@@ -1,0 +1,130 @@
+#include "TempDir.hpp"
+
+#include <vesk/ConnectToZEL.hpp>
+#include <vesk/qrv/Graph.hpp>
+#include <vesk/qrv/LazyIDIndex.hpp>
+
+#include <vesk/ArtifactModel.hpp>
+
+#include <corvel/core/except/IMsgIDException.hpp>
+#include <zel_datasource/DataSource.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// Over the real store file.
+namespace {
+
+namespace fs = std::filesystem;
+using vesk::qrv::Graph;
+using vesk::qrv::test::TempDir;
+
+std::shared_ptr<Graph> graphAt(const fs::path& path, bool flag = false) {
+    return std::shared_ptr<Graph>(new Graph(path.u16string(), flag));
+}
+
+TEST(GraphStore, AGraphWithAPathMakesTheStoreInAMissingDirectoryAndAttachesIt) {
+    const struct {
+        bool flag;
+        int toDataSource;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        TempDir dir;
+        const fs::path path = dir / "stores/graph.db";
+        auto graph = graphAt(path, c.flag);
+        EXPECT_TRUE(fs::is_regular_file(path));
+        ASSERT_NE(graph->getModel()->getDataSource(), nullptr);
+        EXPECT_EQ(graph->getModel()->toModelSync(), 2);
+        EXPECT_EQ(graph->getModel()->toDataSourceSync(), c.toDataSource);
+    }
+}
+
+TEST(GraphStore, AStoreOfAnotherVersionIsKeptAsideAndReplaced) {
+    TempDir dir;
+    const fs::path path = dir / "graph.db";
+    for (const char* backup : {"graph.db.old", "graph.db.old.1"}) {
+        fs::remove(path);
+        zel_datasource::DataSource::writeEmptyStore(path.u16string(), "0.0-earlier");
+        auto graph = graphAt(path);
+        EXPECT_TRUE(fs::exists(dir / backup)) << backup;
+        EXPECT_NE(graph->getModel()->getDataSource(), nullptr);
+    }
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST(GraphStore, AFileThatIsNotAStoreStopsTheGraphAndStaysAsItWas) {
+    TempDir dir;
+    const fs::path path = dir / "graph.db";
+    TempDir::write(path, "not a store at all");
+    try {
+        graphAt(path);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const corvel::core::except::IMsgIDException& e) {
+        EXPECT_EQ(e.getMessage().catalog, "vyt_zel:datasource");
+        EXPECT_NE(e.get_error_id(), "vyt_zel:datasource:PackageVersionMismatch");
+    }
+    EXPECT_EQ(TempDir::read(path), "not a store at all");
+    EXPECT_FALSE(fs::exists(dir / "graph.db.old"));
+}
+
+TEST(GraphStore, ConnectingTellsWhetherTheStoreFileIsNew) {
+    TempDir dir;
+    const jw::filesystem::basic_path path((dir / "graph.db").u16string());
+    const rk::ixo::Model first = rk::ixo::Model::create();
+    EXPECT_TRUE(vesk::connectToZEL(path, first, 2, 1, 0));
+    EXPECT_NE(first->getDataSource(), nullptr);
+    first->destroy();
+
+    const rk::ixo::Model second = rk::ixo::Model::create();
+    EXPECT_FALSE(vesk::connectToZEL(path, second, 2, 1, 0));
+    EXPECT_FALSE(fs::exists(dir / "graph.db.old"));
+}
+
+TEST(GraphStore, ItemsOfOneGraphAreFoundByTheNextOverTheSameStore) {
+    TempDir dir;
+    const fs::path path = dir / "graph.db";
+    vesk::Uuid taskId;
+    {
+        auto writer = graphAt(path);
+        const rk::ixo::Model& m = writer->getModel();
+        auto ws = vesk::ArtifactStorage::Builder(m)
+                      .doSetCustomId("ws")
+                      .doSetId(vesk::ArtifactStorage::createId("ws"))
+                      .create();
+        auto mdl = vesk::Artifact::Builder(m)
+                       .doSetAddress(u"/p/a.mdl")
+                       .doSetStorage(ws)
+                       .doSetId(vesk::Artifact::createFileId(u"/p/a.mdl", ws->getId()))
+                       .create();
+        vesk::Artifact::Builder(m)
+            .doSetAddress(u"blk")
+            .doSetParentArtifact(mdl)
+            .doSetId(vesk::Artifact::createElementId(u"blk", mdl->getId()))
+            .create();
+        taskId = vesk::TaskEvidence::createId("sim", "run-1");
+        vesk::TaskEvidence::Builder(m).doSetType("sim").doSetCustomId("run-1").doSetId(taskId).create();
+    }
+
+    auto reader = graphAt(path);
+    const vesk::ArtifactStorage ws = reader->getStorageByCustomId("ws");
+    ASSERT_TRUE(ws);
+    EXPECT_EQ(ws->getCustomId(), "ws");
+    const vesk::Artifact mdl = reader->getArtifactByAddress(u"/p/a.mdl", "ws");
+    ASSERT_TRUE(mdl);
+    EXPECT_EQ(mdl->getAddress(), u"/p/a.mdl");
+    const vesk::Artifact blk = reader->getArtifactByAddress(u"blk", u"/p/a.mdl", "ws");
+    ASSERT_TRUE(blk);
+    EXPECT_EQ(blk->getParentArtifact(), mdl);
+    EXPECT_TRUE(reader->getTaskEvidenceByCustomId("sim", "run-1"));
+    EXPECT_TRUE(reader->getById<vesk::Item>(taskId));
+
+    *reader->getArtifactIndex().findById(mdl->getId()) = vesk::Artifact();
+    EXPECT_FALSE(reader->getArtifactByAddress(u"/p/a.mdl", "ws"))
+        << "removed, though the store still holds it";
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <rk/ixo/Model.hpp>
+#include <rk/ixo/Value.hpp>
+#include <rk/ixo/datasource/DataSource.hpp>
+#include <rk/ixo/meta/Property.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace vesk::qrv::test {
+
+// A lazily loading store that holds elements by id: it counts what it is asked and makes what it
+// holds in the asking model, as a real store materialises its rows.
+class StoreStandIn : public rk::ixo::datasource::DataSource {
+public:
+    using Maker = std::function<rk::ixo::ModelElement(const rk::ixo::Model&)>;
+
+    struct Ask {
+        rk::ixo::meta::Property property;
+        rk::ixo::Value value;
+    };
+
+    // Attached as the graph's store would be: loading lazily, writing nothing back.
+    static std::shared_ptr<StoreStandIn> attachTo(const rk::ixo::Model& model) {
+        auto store = std::make_shared<StoreStandIn>();
+        model->attachDataSource(store, 2, 0, 0);
+        return store;
+    }
+
+    void hold(const rk::ixo::Uuid& id, Maker maker) { held[id] = std::move(maker); }
+
+    std::map<rk::ixo::Uuid, Maker> held;
+    std::vector<Ask> asks;
+    bool failing = false;
+    bool detached = false;
+
+    rk::ixo::ModelElementImpl* loadSingle(rk::ixo::ModelImpl& model, const rk::ixo::meta::MetaClass&,
+                                          const rk::ixo::meta::Property& property,
+                                          const rk::ixo::Value& value) override {
+        asks.push_back({property, value});
+        if (failing)
+            throw std::runtime_error("store unreachable");
+        auto found = held.find(value.as<rk::ixo::Uuid>());
+        if (found == held.end())
+            return nullptr;
+        // The model keeps its own reference, so the element outlives this handle.
+        return found->second(rk::ixo::Model(&model)).get();
+    }
+
+    void detach() override { detached = true; }
+
+    void elementCreated(const rk::ixo::ModelElementImpl&) override {}
+    void elementChanged(const rk::ixo::ModelElementImpl&, const rk::ixo::meta::Property&) override {}
+    void elementDestroyed(const rk::ixo::ModelElementImpl&) override {}
+    void allElementsDestroyed() override {}
+    void beginTransaction() override {}
+    void commitTransaction() override {}
+    rk::ixo::ModelElementImpl* loadByUuid(rk::ixo::ModelImpl&, const rk::ixo::Uuid&) override {
+        return nullptr;
+    }
+    void resolve(rk::ixo::ModelImpl&, rk::ixo::ModelElementImpl&) override {}
+};
+
+} // namespace vesk::qrv::test

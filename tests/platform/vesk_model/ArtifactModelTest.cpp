@@ -1,3 +1,0 @@
-#include <vesk/ArtifactModel.hpp>
-#include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
