@@ -2,6 +2,7 @@
 // the store answers against a plain SQLite point select by primary key (the peer).
 #include "BenchSupport.hpp"
 
+#include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/LazyIDIndex.hpp>
 

@@ -1,85 +1,90 @@
-// Walks the main road as far as the library stands: a model of artifacts, found again by id and by
-// type, related, copied into a second model, and a message logged.
+// Walks the main road as far as the library stands: a graph over a store file, items written
+// through its model, and a second graph over the same file that finds them again.
 #include <vesk/ArtifactModel.hpp>
+#include <vesk/qrv/Graph.hpp>
+#include <vesk/qrv/LazyIDIndex.hpp>
+#include <vesk/qrv/ModelHelpers.hpp>
 
 #include <jw/i18n/convert.hpp>
 #include <rk/ixo/query/Query.hpp>
-#include <vesk/utils/Logger.hpp>
-#include <vesk/utils/LoggerConfig.hpp>
-#include <vesk/utils/StreamLogOutput.hpp>
 
-#include <boost/uuid/uuid_io.hpp>
-
+#include <filesystem>
 #include <iostream>
 
 namespace {
 
-using rk::ixo::Model;
-using rk::ixo::Value;
-using rk::ixo::meta::Type;
+using vesk::qrv::Graph;
 
-std::size_t countOfType(const Model& model, const std::string& type) {
-    rk::ixo::query::Query<vesk::Artifact> q(model);
-    q.constrain(vesk::Item::type(), 0, Value(Type::stdString(), type));
-    return q.count();
+std::shared_ptr<Graph> openGraph(const std::filesystem::path& file) {
+    return std::shared_ptr<Graph>(new Graph(jw::i18n::to_ustring(file.string()), false));
 }
+
+std::string text(const std::u16string& s) { return jw::i18n::to_string(s); }
 
 } // namespace
 
 int main() {
-    Model model = Model::create();
+    const auto folder = std::filesystem::temp_directory_path() / ("vesk_example_" + std::to_string(::getpid()));
+    const auto file = folder / "project" / "graph.store";
+    std::filesystem::create_directories(folder);
 
     const std::string storageName = "workspace";
-    vesk::ArtifactStorage storage = vesk::ArtifactStorage::Builder(model)
-                                        .doSetCustomId(storageName)
-                                        .doSetId(vesk::ArtifactStorage::createId(storageName))
-                                        .create();
-    const std::u16string path = u"/project/controller.mdl";
-    vesk::Artifact file = vesk::Artifact::Builder(model)
-                              .doSetType("kf_model_file")
-                              .doSetAddress(path)
-                              .doSetStorage(storage)
-                              .doSetId(vesk::Artifact::createFileId(path, storage->getId()))
-                              .create();
-    std::vector<vesk::Artifact> diagrams;
-    for (const char16_t* address : {u"controller/top", u"controller/pid", u"controller/filter"}) {
-        diagrams.push_back(vesk::Artifact::Builder(model)
+    const std::u16string modelPath = u"/project/controller.mdl";
+    {
+        auto graph = openGraph(file);
+        const rk::ixo::Model& model = graph->getModel();
+        auto storage = vesk::ArtifactStorage::Builder(model)
+                           .doSetCustomId(storageName)
+                           .doSetId(vesk::ArtifactStorage::createId(storageName))
+                           .create();
+        graph->getStorageIndex().add(storage);
+        auto tx = model->beginTransaction(false);
+        auto modelFile = vesk::Artifact::Builder(model)
+                             .doSetType("kf_model_file")
+                             .doSetAddress(modelPath)
+                             .doSetStorage(storage)
+                             .doSetId(vesk::Artifact::createFileId(modelPath, storage->getId()))
+                             .create();
+        graph->getArtifactIndex().add(modelFile);
+        for (const char16_t* address : {u"controller/top", u"controller/pid"}) {
+            auto diagram = vesk::Artifact::Builder(model)
                                .doSetType("kf_block_diagram")
                                .doSetAddress(address)
-                               .doSetParentArtifact(file)
-                               .doSetId(vesk::Artifact::createElementId(address, file->getId()))
-                               .create());
-        vesk::Relationship::Builder(model)
-            .doSetType(vesk::RelationshipType::CONTAINS)
-            .doSetSourceItem(file)
-            .doSetDestinationItem(diagrams.back())
-            .create();
+                               .doSetParentArtifact(modelFile)
+                               .doSetId(vesk::Artifact::createElementId(address, modelFile->getId()))
+                               .create();
+            graph->getArtifactIndex().add(diagram);
+            vesk::Relationship::Builder(model)
+                .doSetType(vesk::RelationshipType::CONTAINS)
+                .doSetSourceItem(modelFile)
+                .doSetDestinationItem(diagram)
+                .create();
+        }
+        auto run = vesk::TaskEvidence::Builder(model)
+                       .doSetType("kf_test_sim")
+                       .doSetCustomId("run-1")
+                       .doSetId(vesk::TaskEvidence::createId("kf_test_sim", "run-1"))
+                       .create();
+        graph->getTaskEvidenceIndex().add(run);
+        tx.commit();
+        std::cout << "graph over " << file.string() << ": " << model->size() << " elements written\n";
+        std::cout << "  file " << text(modelFile->getAddress()) << " has id " << text(vesk::qrv::uuidToUString(modelFile->getId()))
+                  << "\n";
     }
-    std::cout << "model holds " << model->size() << " elements; file " << jw::i18n::to_string(file->getAddress())
-              << " contains " << file->getOutgoingRelationships().size() << " block diagrams\n";
 
-    // Ids are computed from addressing data, so the same address in the same storage finds the file.
-    rk::ixo::query::Query<vesk::Artifact> byId(model);
-    byId.constrain(vesk::Item::id(), 0,
-                   Value(Type::uuid(), vesk::Artifact::createFileId(path, vesk::ArtifactStorage::createId("workspace"))));
-    std::cout << "found by id: " << (byId.singleResult() == file ? "the file" : "nothing") << "\n";
-    std::cout << "block diagrams by type: " << countOfType(model, "kf_block_diagram") << "\n";
+    auto again = openGraph(file);
+    std::cout << "a second graph over the same file starts with " << again->getModel()->size() << " elements loaded\n";
+    vesk::Artifact found = again->getArtifactByAddress(modelPath, storageName);
+    std::cout << "  by address: " << (found ? text(found->getAddress()) : "nothing") << ", type " << found->getType()
+              << ", " << found->getOutgoingRelationships().size() << " contained block diagrams\n";
+    vesk::Artifact pid = again->getArtifactByAddress(u"controller/pid", modelPath, storageName);
+    std::cout << "  element by address: " << (pid ? text(pid->getAddress()) : "nothing") << "\n";
+    std::cout << "  storage by custom id: " << (again->getStorageByCustomId(storageName) ? "found" : "missing") << "\n";
+    vesk::TaskEvidence run = again->getTaskEvidenceByCustomId("kf_test_sim", "run-1");
+    std::cout << "  task evidence by type and custom id: " << (run ? run->getCustomId() : "missing") << "\n";
+    std::cout << "  now loaded: " << again->getModel()->size() << " elements\n";
 
-    Model other = Model::create();
-    vesk::ArtifactStorage copiedStorage = storage->copyInto(other);
-    vesk::Artifact copy = file->copyFileInto(other, copiedStorage);
-    std::cout << "copy in a second model: same id " << std::boolalpha << (copy->getId() == file->getId())
-              << ", new element uuid " << (copy->getUuid() != file->getUuid()) << ", relationships "
-              << copy->getOutgoingRelationships().size() << "\n";
-
-    diagrams[1]->destroy();
-    std::cout << "after destroying one diagram: " << countOfType(model, "kf_block_diagram")
-              << " left, its handle is dead: " << !diagrams[1]->isLive() << "\n";
-
-    auto config = vesk::utils::LoggerConfig::initialize();
-    auto output = std::make_shared<vesk::utils::StreamLogOutput>(std::cout);
-    config->addOutput(output);
-    vesk::utils::Logger("Graph", false).log("main", __LINE__, 4, "an ERROR record from the example");
-    vesk::utils::LoggerConfig::shutdown();
+    again.reset();
+    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -24,6 +24,14 @@ void ModelElementImpl::resolve() {
     model_->getDataSource()->resolve(*model_, *this);
 }
 
+void ModelElementImpl::resolveCollections() const {
+    if (!collectionsPending_)
+        return;
+    collectionsPending_ = false;
+    if (live_ && model_ != nullptr && model_->getDataSource() != nullptr)
+        model_->getDataSource()->loadCollections(*model_, *const_cast<ModelElementImpl*>(this));
+}
+
 Value ModelElementImpl::getValue(const meta::Property& property, ReflectionPrivateTag::Access) const {
     if (proxy_)
         const_cast<ModelElementImpl*>(this)->resolve();

@@ -57,20 +57,26 @@ void ItemImpl::setType(const std::string& type) {
 }
 
 void ItemImpl::addOutgoingRelationship(const Relationship& r) {
-    if (r && r.get()->getSourceItem().get() == this)
+    if (r && r.get()->getSourceItem().get() == this) {
+        resolveCollections();
         outgoing_.list().push_back(*r.get());
+    }
 }
 
 void ItemImpl::addIncomingRelationship(const Relationship& r) {
-    if (r && r.get()->getDestinationItem().get() == this)
+    if (r && r.get()->getDestinationItem().get() == this) {
+        resolveCollections();
         incoming_.list().push_back(*r.get());
+    }
 }
 
 void ItemImpl::orderOutgoingRelationships(const std::vector<Relationship>& relationships) {
+    resolveCollections();
     order(outgoing_.list(), relationships);
 }
 
 void ItemImpl::orderIncomingRelationships(const std::vector<Relationship>& relationships) {
+    resolveCollections();
     order(incoming_.list(), relationships);
 }
 

@@ -37,8 +37,10 @@ void RelationshipImpl::setSourceItem(const Item& item) {
         source_ = item;
         changed(sourceProperty());
     }
-    if (ItemImpl* now = source_.get())
+    if (ItemImpl* now = source_.get()) {
+        now->resolveCollections();
         now->outgoing_.list().push_back(*this);
+    }
 }
 
 void RelationshipImpl::setDestinationItem(const Item& item) {
@@ -48,8 +50,10 @@ void RelationshipImpl::setDestinationItem(const Item& item) {
         destination_ = item;
         changed(destinationProperty());
     }
-    if (ItemImpl* now = destination_.get())
+    if (ItemImpl* now = destination_.get()) {
+        now->resolveCollections();
         now->incoming_.list().push_back(*this);
+    }
 }
 
 Slot RelationshipImpl::getSlot() const { return handle_cast<Slot>(slot_); }

@@ -8,6 +8,7 @@
 #include <corvel/core/except/IMsgIDException.hpp>
 #include <jw/i18n/convert.hpp>
 #include <rk/ixo/meta/MetaClass.hpp>
+#include <vesk/Item.hpp>
 #include <vesk/MetaPackageVesk.hpp>
 
 #include <array>
@@ -243,6 +244,11 @@ public:
             materializeRow(model, uuid, row->first, row->second);
     }
 
+    void loadCollections(ModelImpl& model, ModelElementImpl& item) override {
+        if (db_)
+            loadRelationshipsOf(model, item);
+    }
+
     void detach() override {
         insert_ = Statement();
         update_ = Statement();
@@ -326,13 +332,16 @@ private:
                 }
             }
         });
+        // An item's relationships load when its collections are first used.
         if (e->metaClass().isSameOrDerivedFrom(vesk::MetaPackageVesk::getInstance().item()))
-            loadRelationshipsOf(model, *e);
+            e->markCollectionsPending();
         return e;
     }
 
-    // An item comes with the relationships that end at it, their other ends as proxies.
+    // The relationships that end at an item, their other ends as proxies; each collection is then
+    // put in the store's order, which is the order they were made in.
     void loadRelationshipsOf(ModelImpl& model, const ModelElementImpl& item) {
+        std::array<std::vector<vesk::Relationship>, 2> order;
         for (std::size_t k : {kSource, kDestination}) {
             std::vector<std::tuple<Uuid, std::string, std::string>> rows;
             {
@@ -347,8 +356,12 @@ private:
                                       std::string(q.blobColumn(2)));
             }
             for (const auto& [uuid, className, data] : rows)
-                materializeRow(model, uuid, className, data);
+                order[k == kSource ? 0 : 1].push_back(
+                    vesk::handle_cast<vesk::Relationship>(ModelElement(materializeRow(model, uuid, className, data))));
         }
+        auto& self = static_cast<vesk::ItemImpl&>(const_cast<ModelElementImpl&>(item));
+        self.orderOutgoingRelationships(order[0]);
+        self.orderIncomingRelationships(order[1]);
     }
 
     std::unique_ptr<detail::Database> db_;

@@ -11,6 +11,8 @@
 #include <boost/uuid/uuid.hpp>
 
 #include <concepts>
+#include <memory>
+#include <memory_resource>
 #include <unordered_map>
 
 namespace vesk::qrv {
@@ -20,7 +22,7 @@ namespace vesk::qrv {
 // store is not asked for that id again.
 template <class T> class VESK_QRV_EXPORT Graph::LazyIDIndex {
 public:
-    using Map = std::unordered_map<boost::uuids::uuid, T, boost::hash<boost::uuids::uuid>>;
+    using Map = std::pmr::unordered_map<boost::uuids::uuid, T, boost::hash<boost::uuids::uuid>>;
 
     explicit LazyIDIndex(const rk::ixo::Model& model);
 
@@ -39,6 +41,9 @@ public:
 
 private:
     rk::ixo::Model model;
+    // Entries come from a pool of their own: kept together, lookups stay in cache far longer than
+    // when they sit between the model's elements.
+    std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool;
     Map map;
 };
 

@@ -64,8 +64,14 @@ public:
     const std::string& getType() const { return type_; }
     void setType(const std::string& type);
 
-    const RelationshipCollection& getOutgoingRelationships() const { return outgoing_; }
-    const RelationshipCollection& getIncomingRelationships() const { return incoming_; }
+    const RelationshipCollection& getOutgoingRelationships() const {
+        resolveCollections();
+        return outgoing_;
+    }
+    const RelationshipCollection& getIncomingRelationships() const {
+        resolveCollections();
+        return incoming_;
+    }
     // Idempotent: a relationship already there stays where it is. The relationship's end must be
     // this item.
     void addOutgoingRelationship(const Relationship& r);

@@ -80,6 +80,11 @@ public:
 
     // Loads a proxy's content from the model's data source; nothing for a loaded element.
     void resolve();
+    // For data sources: the element's collections are in the store and load on first use.
+    void markCollectionsPending() noexcept { collectionsPending_ = true; }
+    // Loads collections the data source left pending; every reader and writer of a collection
+    // calls it first, so that stored members come before new ones.
+    void resolveCollections() const;
 
     Value getValue(const meta::Property& property,
                    ReflectionPrivateTag::Access access = ReflectionPrivateTag::PUBLIC_ACCESS) const;
@@ -114,6 +119,7 @@ private:
     mutable std::uint32_t refs_ = 0;
     bool live_ = false;
     bool proxy_ = false;
+    mutable bool collectionsPending_ = false;
     // Slot 0 links the element into its class extent; the others into property indexes.
     std::array<detail::Link, kLinkCount> links_{};
 };

@@ -39,6 +39,8 @@ public:
                                          const meta::Property& property, const Value& value) = 0;
     // Fills a proxy that the store made earlier.
     virtual void resolve(ModelImpl& model, ModelElementImpl& proxy) = 0;
+    // Loads what an element's collections hold in the store, for an element it marked pending.
+    virtual void loadCollections(ModelImpl&, ModelElementImpl&) {}
     // The model ends the attachment; nothing is written afterwards.
     virtual void detach() = 0;
 };
