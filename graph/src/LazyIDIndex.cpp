@@ -55,6 +55,12 @@ template <class T> void Graph::LazyIDIndex<T>::populateAll() {
         map.try_emplace(element->getId(), element);
 }
 
+template <class T>
+void Graph::LazyIDIndex<T>::tombstone(const boost::uuids::uuid& id, const rk::ixo::ModelElement& element) {
+    if (auto entry = map.find(id); entry != map.end() && element && entry->second.get() == element.get())
+        entry->second = T();
+}
+
 template <class T> void Graph::LazyIDIndex<T>::clear() {
     map.clear();
 }

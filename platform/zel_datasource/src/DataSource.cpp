@@ -264,7 +264,7 @@ public:
 
 private:
     struct ClassInfo {
-        std::vector<Property> stored;
+        std::vector<detail::StoredProperty> stored;
         std::array<Property, kKeyCount> keys;
     };
 

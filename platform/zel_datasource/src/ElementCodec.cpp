@@ -255,20 +255,18 @@ void readValue(Reader& r, Tag tag, const Type& type, DecodedProperty& out) {
 
 } // namespace
 
-std::vector<rk::ixo::meta::Property> storedProperties(const rk::ixo::meta::MetaClass& metaClass) {
-    std::vector<rk::ixo::meta::Property> out;
+std::vector<StoredProperty> storedProperties(const rk::ixo::meta::MetaClass& metaClass) {
+    std::vector<StoredProperty> out;
     for (const auto& p : metaClass.getAllProperties())
         if (p.isPersistent() && p.reportsChanges() && !p.isReadOnly())
-            out.push_back(p);
+            out.push_back(StoredProperty{p, jw::i18n::to_string(p.getName())});
     return out;
 }
 
-std::string encodeElement(const rk::ixo::ModelElementImpl& element,
-                          const std::vector<rk::ixo::meta::Property>& properties) {
+std::string encodeElement(const rk::ixo::ModelElementImpl& element, const std::vector<StoredProperty>& properties) {
     Writer w;
     w.byte(kCodecVersion);
-    for (const auto& p : properties) {
-        const std::string name = jw::i18n::to_string(p.getName());
+    for (const auto& [p, name] : properties) {
         w.byte(static_cast<unsigned char>(name.size()));
         w.bytes(name.data(), name.size());
         const Tag tag = tagOf(p.getType());

@@ -23,12 +23,17 @@ struct DecodedProperty {
     std::vector<StoredReference> targets; // references (one) and reference lists
 };
 
+// A stored property with its name as it goes into a row.
+struct StoredProperty {
+    rk::ixo::meta::Property property;
+    std::string name;
+};
+
 // The stored properties of a class: persistent ones whose changes the model reports.
-std::vector<rk::ixo::meta::Property> storedProperties(const rk::ixo::meta::MetaClass& metaClass);
+std::vector<StoredProperty> storedProperties(const rk::ixo::meta::MetaClass& metaClass);
 
 // Encodes the stored properties by name, so that a row outlives a change of property order.
-std::string encodeElement(const rk::ixo::ModelElementImpl& element,
-                          const std::vector<rk::ixo::meta::Property>& properties);
+std::string encodeElement(const rk::ixo::ModelElementImpl& element, const std::vector<StoredProperty>& properties);
 // Names the class lacks are skipped; anything that does not decode throws CorruptStore.
 std::vector<DecodedProperty> decodeElement(const rk::ixo::meta::MetaClass& metaClass, std::string_view data);
 

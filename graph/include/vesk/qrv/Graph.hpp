@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vesk::qrv {
 
@@ -65,6 +67,57 @@ public:
     LazyIDIndex<vesk::ArtifactStorage>& getStorageIndex() const { return *storageIndex; }
     LazyIDIndex<vesk::SharedProperty>& getSharedPropertyIndex() const { return *sharedPropertyIndex; }
 
+    // --- adding items and shared properties ---------------------------------------------------
+    // Copies of items of other models under their computed ids; duplicates are refused.
+    vesk::ArtifactStorage addStorage(const vesk::ArtifactStorage& storage);
+    vesk::Artifact addArtifact(const vesk::Artifact& artifact);
+    vesk::TaskEvidence addTaskEvidence(const vesk::TaskEvidence& evidence);
+    vesk::SharedProperty addSharedProperty(const vesk::SharedProperty& property);
+    // The item and whether this call made it; (null, false) when nothing could be made. Failures are
+    // logged, never thrown.
+    std::pair<vesk::Artifact, bool> try_createArtifact(const std::u16string& address,
+                                                       const vesk::ArtifactStorage& storage);
+    std::pair<vesk::Artifact, bool> try_createArtifact(const std::u16string& address, const vesk::Artifact& parent);
+    std::pair<vesk::TaskEvidence, bool> try_createTaskEvidence(const std::string& type, const std::string& customId);
+    bool linkSharedProperty(const vesk::SharedProperty& property, const vesk::Item& item);
+    bool unlinkSharedProperty(const vesk::SharedProperty& property, const vesk::Item& item);
+    void changeSharedProperty(const vesk::SharedProperty& property, const std::string& name,
+                              const std::u16string& value);
+
+    // --- relationships ------------------------------------------------------------------------
+    vesk::Relationship addRelationship(const vesk::Item& source, const vesk::RelationshipType& type,
+                                       const vesk::Item& destination, bool destinationIsOwner);
+    vesk::Relationship addRelationshipByUuid(const boost::uuids::uuid& sourceUuid, const vesk::RelationshipType& type,
+                                             const boost::uuids::uuid& destinationUuid, bool destinationIsOwner);
+    vesk::Relationship getRelationship(const vesk::Item& source, const vesk::RelationshipType& type,
+                                       const vesk::Item& destination) const;
+    void connectRelationship(const vesk::Relationship& relationship, const vesk::Artifact& item);
+    void disconnectRelationship(const vesk::Relationship& relationship, bool keepHandlingArtifact);
+    bool removeRelationship(const vesk::Relationship& relationship);
+    std::uint64_t getNumberOfUnresolvedRelationships() const;
+    std::vector<vesk::Relationship> getAllUnresolvedRelationships() const;
+    std::vector<vesk::Relationship> getAllUnresolvedRelationships(const vesk::RelationshipType& type) const;
+
+    // --- removing, moving and updating ---------------------------------------------------------
+    bool removeArtifact(const vesk::Artifact& artifact);
+    bool removeTaskEvidence(const vesk::TaskEvidence& evidence);
+    bool removeItem(const vesk::Item& item);
+    bool removeStorage(const vesk::ArtifactStorage& storage);
+    bool removeSharedProperty(const vesk::SharedProperty& property);
+    vesk::Artifact moveArtifact(const vesk::Artifact& file, const vesk::ArtifactStorage& newStorage,
+                                const std::u16string& newAddress);
+    void moveSlot(vesk::Slot slot, const std::u16string& parentAddress, const std::u16string& address);
+    bool updateArtifact(const vesk::Artifact& target, const vesk::Artifact& source) const;
+
+    // --- structural questions -------------------------------------------------------------------
+    vesk::Item getContainer(const vesk::Artifact& artifact) const;
+    std::vector<vesk::Artifact> getContents(const vesk::Artifact& artifact) const;
+    vesk::Artifact getChecksummedArtifact(const vesk::Artifact& artifact) const;
+    vesk::Artifact getRootArtifact(const vesk::Artifact& artifact) const;
+    vesk::Item getDerivingTaskEvidence(const vesk::Artifact& artifact) const;
+    std::vector<vesk::Artifact> getAllFileArtifacts() const;
+    std::vector<vesk::Artifact> getAllElementsOf(const vesk::Artifact& file) const;
+
     // A live element of this graph's model; a destroyed element belongs to no graph.
     bool belongsToGraph(const rk::ixo::ModelElement& element) const;
 
@@ -79,6 +132,12 @@ public:
     }
 
 private:
+    // An item of this graph as it is, or the graph's item with the id it carries; null otherwise.
+    vesk::Item resolveEnd(const vesk::Item& item) const;
+    vesk::Relationship resolveRelationship(const vesk::Relationship& relationship) const;
+    // Removal of an artifact, and of any item a containment takes with it.
+    bool removeContained(const vesk::Item& item);
+
     // Declaration order is the release order reversed: the destructor relies on it.
     vesk::utils::Logger logger;
     rk::ixo::Model model;

@@ -35,6 +35,9 @@ public:
     // Rebuilds the map from the model; of elements sharing an id the first in model order wins.
     void populateAll();
     void clear();
+    // Turns the entry under the id into a tombstone, only when it holds this very element: another
+    // item under a repeated id keeps its entry.
+    void tombstone(const boost::uuids::uuid& id, const rk::ixo::ModelElement& element);
 
     // UniquenessConstraintViolation when a live artifact has the id.
     void throwIfNotUniqueId(const boost::uuids::uuid& id) requires std::same_as<T, vesk::Artifact>;

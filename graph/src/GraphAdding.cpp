@@ -1,0 +1,214 @@
+#include <vesk/qrv/Graph.hpp>
+#include <vesk/qrv/LazyIDIndex.hpp>
+#include <vesk/qrv/ModelHelpers.hpp>
+
+#include <vesk/ArtifactModel.hpp>
+
+namespace vesk::qrv {
+namespace {
+
+using corvel::core::except::throwMessage;
+
+constexpr int kError = 4;
+constexpr const char* kCreateInStorage =
+    "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const ustring&, const vesk::ArtifactStorage&)";
+constexpr const char* kCreateUnderParent =
+    "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const ustring&, const vesk::Artifact&)";
+constexpr const char* kCreateTaskEvidence =
+    "std::pair<vesk::TaskEvidence, bool> vesk::qrv::Graph::try_createTaskEvidence(const string&, const string&)";
+constexpr const char* kIdFailed = "Creation or validation of ID failed.";
+
+// The live handle an index entry holds, or null.
+template <class T> T liveEntry(const T* entry) {
+    return entry != nullptr && *entry && entry->get()->isLive() ? *entry : T();
+}
+
+[[noreturn]] void refuseId(const boost::uuids::uuid& id) {
+    throwMessage(qrvmsg::UniquenessConstraintViolation(uuidToUString(id)));
+}
+
+} // namespace
+
+vesk::ArtifactStorage Graph::addStorage(const vesk::ArtifactStorage& storage) {
+    throwIfNotValid(storage, "Storage");
+    if (belongsToGraph(storage))
+        refuseId(storage->getId());
+    const auto id = vesk::ArtifactStorage::createId(storage->getCustomId());
+    if (liveEntry(storageIndex->findById(id)))
+        refuseId(id);
+    vesk::ArtifactStorage copy = storage->copyInto(model);
+    copy->setId(id);
+    storageIndex->add(copy);
+    return copy;
+}
+
+vesk::Artifact Graph::addArtifact(const vesk::Artifact& artifact) {
+    throwIfNotValid(artifact, "Artifact");
+    if (belongsToGraph(artifact))
+        refuseId(artifact->getId());
+    vesk::Artifact copy;
+    boost::uuids::uuid id;
+    if (artifact->getIsFile()) {
+        const vesk::ArtifactStorage own = artifact->getStorage();
+        const vesk::ArtifactStorage storage = own ? liveEntry(storageIndex->findById(own->getId())) : vesk::ArtifactStorage();
+        if (!storage)
+            throwMessage(qrvmsg::InvalidElement("Storage"));
+        id = vesk::Artifact::createFileId(artifact->getAddress(), storage->getId());
+        artifactIndex->throwIfNotUniqueId(id);
+        copy = artifact->copyFileInto(model, storage);
+    } else {
+        const vesk::Artifact own = artifact->getParentArtifact();
+        const vesk::Artifact parent = own ? liveEntry(artifactIndex->findById(own->getId())) : vesk::Artifact();
+        if (!parent)
+            throwMessage(qrvmsg::InvalidElement("Parent Artifact"));
+        id = vesk::Artifact::createElementId(artifact->getAddress(), parent->getId());
+        artifactIndex->throwIfNotUniqueId(id);
+        copy = artifact->copyElementInto(model, parent);
+    }
+    copy->setId(id);
+    artifactIndex->add(copy);
+    return copy;
+}
+
+vesk::TaskEvidence Graph::addTaskEvidence(const vesk::TaskEvidence& evidence) {
+    throwIfNotValid(evidence, "Task Evidence");
+    if (belongsToGraph(evidence))
+        refuseId(evidence->getId());
+    const auto id = vesk::TaskEvidence::createId(evidence->getType(), evidence->getCustomId());
+    if (liveEntry(taskEvidenceIndex->findById(id)))
+        refuseId(id);
+    vesk::TaskEvidence copy = evidence->copyInto(model);
+    copy->setId(id);
+    taskEvidenceIndex->add(copy);
+    return copy;
+}
+
+vesk::SharedProperty Graph::addSharedProperty(const vesk::SharedProperty& property) {
+    throwIfNotValid(property, "Shared Property");
+    if (belongsToGraph(property))
+        refuseId(property->getId());
+    const auto id = vesk::SharedProperty::createId(property->getName(), property->getValue());
+    if (liveEntry(sharedPropertyIndex->findById(id)))
+        refuseId(id);
+    vesk::SharedProperty copy = property->copyInto(model);
+    copy->setId(id);
+    sharedPropertyIndex->add(copy);
+    return copy;
+}
+
+std::pair<vesk::Artifact, bool> Graph::try_createArtifact(const std::u16string& address,
+                                                          const vesk::ArtifactStorage& storage) {
+    if (!storage)
+        return {vesk::Artifact(), false};
+    const vesk::ArtifactStorage own =
+        belongsToGraph(storage) ? storage : liveEntry(storageIndex->findById(storage->getId()));
+    if (!own)
+        return {vesk::Artifact(), false};
+    boost::uuids::uuid id;
+    vesk::Artifact existing;
+    try {
+        id = vesk::Artifact::createFileId(address, own->getId());
+        existing = liveEntry(artifactIndex->findById(id));
+    } catch (...) {
+        logger.log(kCreateInStorage, __LINE__, kError, kIdFailed);
+        return {vesk::Artifact(), false};
+    }
+    if (existing)
+        return {existing, false};
+    vesk::Artifact made;
+    try {
+        made = vesk::Artifact::Builder(model).doSetId(id).doSetAddress(address).doSetStorage(own).create();
+    } catch (...) {
+        logger.log(kCreateInStorage, __LINE__, kError, "Building of artifact failed.");
+        return {vesk::Artifact(), false};
+    }
+    artifactIndex->add(made);
+    return {made, true};
+}
+
+std::pair<vesk::Artifact, bool> Graph::try_createArtifact(const std::u16string& address,
+                                                          const vesk::Artifact& parent) {
+    if (!parent)
+        return {vesk::Artifact(), false};
+    const vesk::Artifact own = belongsToGraph(parent) ? parent : liveEntry(artifactIndex->findById(parent->getId()));
+    if (!own)
+        return {vesk::Artifact(), false};
+    boost::uuids::uuid id;
+    vesk::Artifact existing;
+    try {
+        id = vesk::Artifact::createElementId(address, own->getId());
+        existing = liveEntry(artifactIndex->findById(id));
+    } catch (...) {
+        logger.log(kCreateUnderParent, __LINE__, kError, kIdFailed);
+        return {vesk::Artifact(), false};
+    }
+    if (existing)
+        return {existing, false};
+    vesk::Artifact made;
+    try {
+        made = vesk::Artifact::Builder(model).doSetId(id).doSetAddress(address).doSetParentArtifact(own).create();
+    } catch (...) {
+        logger.log(kCreateUnderParent, __LINE__, kError, "Building of artifact failed.");
+        return {vesk::Artifact(), false};
+    }
+    artifactIndex->add(made);
+    return {made, true};
+}
+
+std::pair<vesk::TaskEvidence, bool> Graph::try_createTaskEvidence(const std::string& type,
+                                                                  const std::string& customId) {
+    boost::uuids::uuid id;
+    vesk::TaskEvidence existing;
+    try {
+        id = vesk::TaskEvidence::createId(type, customId);
+        existing = liveEntry(taskEvidenceIndex->findById(id));
+    } catch (...) {
+        logger.log(kCreateTaskEvidence, __LINE__, kError, kIdFailed);
+        return {vesk::TaskEvidence(), false};
+    }
+    if (existing)
+        return {existing, false};
+    vesk::TaskEvidence made;
+    try {
+        made = vesk::TaskEvidence::Builder(model).doSetId(id).doSetType(type).doSetCustomId(customId).create();
+    } catch (...) {
+        logger.log(kCreateTaskEvidence, __LINE__, kError, "Building of task evidence failed.");
+        return {vesk::TaskEvidence(), false};
+    }
+    taskEvidenceIndex->add(made);
+    return {made, true};
+}
+
+bool Graph::linkSharedProperty(const vesk::SharedProperty& property, const vesk::Item& item) {
+    throwIfNotValidInModel(property, "Property");
+    if (!belongsToGraph(item))
+        throwMessage(qrvmsg::InvalidExternalElement("Linked Item"));
+    const std::size_t before = property->getNumberOfAssociations();
+    property->addAssociation(item);
+    return property->getNumberOfAssociations() > before;
+}
+
+bool Graph::unlinkSharedProperty(const vesk::SharedProperty& property, const vesk::Item& item) {
+    throwIfNotValidInModel(property, "Property");
+    if (!belongsToGraph(item))
+        throwMessage(qrvmsg::InvalidExternalElement("Linked Item"));
+    if (!property->isAssociated(item))
+        return false;
+    property->removeAssociation(item);
+    return true;
+}
+
+void Graph::changeSharedProperty(const vesk::SharedProperty& property, const std::string& name,
+                                 const std::u16string& value) {
+    throwIfNotValidInModel(property, "Property");
+    const auto id = vesk::SharedProperty::createId(name, value);
+    if (const vesk::SharedProperty other = liveEntry(sharedPropertyIndex->findById(id)); other && !(other == property))
+        refuseId(id);
+    property->setName(name);
+    property->setValue(value);
+    sharedPropertyIndex->tombstone(property->getId(), property);
+    property->setId(id);
+    sharedPropertyIndex->add(property);
+}
+
+} // namespace vesk::qrv

@@ -1,0 +1,144 @@
+#include <vesk/qrv/Graph.hpp>
+#include <vesk/qrv/LazyIDIndex.hpp>
+#include <vesk/qrv/ModelHelpers.hpp>
+
+#include <vesk/ArtifactModel.hpp>
+
+namespace vesk::qrv {
+
+using corvel::core::except::throwMessage;
+
+bool Graph::removeArtifact(const vesk::Artifact& artifact) { return removeContained(artifact); }
+
+// What a removed artifact does to its relationships, applied to any item a containment takes with
+// it: the open ends of other items' unresolved relationships go back to their slots; every other
+// relationship goes, with its cascades.
+bool Graph::removeContained(const vesk::Item& item) {
+    if (!belongsToGraph(item))
+        return false;
+    // The index entry to retire is read first: a cascade may destroy the item.
+    const boost::uuids::uuid id = item->getId();
+    const bool artifact = isArtifact(item);
+    const bool evidence = isTaskEvidence(item);
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
+    for (const vesk::Relationship& r : item->getIncomingRelationships().toVector()) {
+        if (!belongsToGraph(r))
+            continue;
+        if (!r->destinationIsOwner && r->getSlot())
+            disconnectRelationship(r, false);
+        else
+            removeRelationship(r);
+    }
+    for (const vesk::Relationship& r : item->getOutgoingRelationships().toVector()) {
+        if (!belongsToGraph(r))
+            continue;
+        if (r->destinationIsOwner && r->getSlot())
+            disconnectRelationship(r, false);
+        else
+            removeRelationship(r);
+    }
+    if (artifact)
+        artifactIndex->tombstone(id, item);
+    else if (evidence)
+        taskEvidenceIndex->tombstone(id, item);
+    if (belongsToGraph(item))
+        item->destroy();
+    transaction.commit();
+    return true;
+}
+
+bool Graph::removeTaskEvidence(const vesk::TaskEvidence& evidence) {
+    if (!belongsToGraph(evidence))
+        return false;
+    const boost::uuids::uuid id = evidence->getId();
+    for (const vesk::Relationship& r : evidence->getIncomingRelationships().toVector())
+        removeRelationship(r);
+    for (const vesk::Relationship& r : evidence->getOutgoingRelationships().toVector())
+        removeRelationship(r);
+    taskEvidenceIndex->tombstone(id, evidence);
+    if (belongsToGraph(evidence))
+        evidence->destroy();
+    return true;
+}
+
+bool Graph::removeItem(const vesk::Item& item) {
+    if (!belongsToGraph(item))
+        return false;
+    if (const vesk::Artifact artifact = toArtifact(item))
+        return removeArtifact(artifact);
+    if (const vesk::TaskEvidence evidence = toTaskEvidence(item))
+        return removeTaskEvidence(evidence);
+    return false;
+}
+
+bool Graph::removeStorage(const vesk::ArtifactStorage& storage) {
+    if (!belongsToGraph(storage))
+        return false;
+    const boost::uuids::uuid id = storage->getId();
+    for (const vesk::Artifact& file : storage->getArtifacts())
+        removeArtifact(file);
+    storageIndex->tombstone(id, storage);
+    storage->destroy();
+    return true;
+}
+
+bool Graph::removeSharedProperty(const vesk::SharedProperty& property) {
+    if (!belongsToGraph(property))
+        return false;
+    sharedPropertyIndex->tombstone(property->getId(), property);
+    property->destroy();
+    return true;
+}
+
+vesk::Artifact Graph::moveArtifact(const vesk::Artifact& file, const vesk::ArtifactStorage& newStorage,
+                                   const std::u16string& newAddress) {
+    if (!belongsToGraph(file))
+        throwMessage(qrvmsg::InvalidExternalElement("Artifact"));
+    if (!file->getIsFile())
+        throwMessage(qrvmsg::NoFileArtifact());
+    if (newStorage && !belongsToGraph(newStorage))
+        throwMessage(qrvmsg::InvalidExternalElement("new storage"));
+    const vesk::ArtifactStorage storage = newStorage ? newStorage : file->getStorage();
+    const std::u16string address = newAddress.empty() ? file->getAddress() : newAddress;
+    const boost::uuids::uuid id =
+        vesk::Artifact::createFileId(address, storage ? storage->getId() : boost::uuids::uuid{});
+    if (const vesk::Artifact* there = artifactIndex->findById(id); there != nullptr && *there)
+        return *there;
+
+    if (!newAddress.empty())
+        file->setAddress(newAddress);
+    if (newStorage)
+        file->setStorage(newStorage);
+    artifactIndex->tombstone(file->getId(), file);
+    file->setId(id);
+    artifactIndex->add(file);
+    for (const vesk::Artifact& element : getAllElementsOf(file)) {
+        const boost::uuids::uuid elementId = vesk::Artifact::createElementId(element->getAddress(), id);
+        artifactIndex->tombstone(element->getId(), element);
+        element->setId(elementId);
+        artifactIndex->add(element);
+    }
+    for (const vesk::Slot& slot : file->getSlots())
+        if (slot->getParentAddressResolutionStrategy() == vesk::ResolutionType::FILE_PATH)
+            moveSlot(slot, file->getAddress(), std::u16string());
+    return file;
+}
+
+void Graph::moveSlot(vesk::Slot slot, const std::u16string& parentAddress, const std::u16string& address) {
+    if (!slot)
+        return;
+    slot->setParentAddress(parentAddress);
+    if (!address.empty())
+        slot->setAddress(address);
+    slot->refresh();
+}
+
+bool Graph::updateArtifact(const vesk::Artifact& target, const vesk::Artifact& source) const {
+    // Host callers can pass empty arrays, which arrive as null handles.
+    if (!target || !source)
+        throwMessage(qrvmsg::InvalidElement("Artifact"));
+    target->update(source);
+    return true;
+}
+
+} // namespace vesk::qrv

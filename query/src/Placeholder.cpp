@@ -1,0 +1,2 @@
+// Replaced as the subsystem fills.
+namespace vesk::qrv {}
