@@ -118,6 +118,12 @@ public:
     std::vector<vesk::Artifact> getAllFileArtifacts() const;
     std::vector<vesk::Artifact> getAllElementsOf(const vesk::Artifact& file) const;
 
+    // --- live queries -----------------------------------------------------------------------------
+    // The cached result for the configuration's uuid, or the result of running a query of it, then
+    // kept. Const: the cache is reached through its owner, so a const graph fills it too.
+    std::shared_ptr<const QueryResult> liveQuery(const vesk::qrv::QueryConfiguration& configuration) const;
+    void clearLiveQueryResultCache();
+
     // A live element of this graph's model; a destroyed element belongs to no graph.
     bool belongsToGraph(const rk::ixo::ModelElement& element) const;
 

@@ -1,4 +1,4 @@
-#include "FileReader.hpp"
+#include "DocumentText.hpp"
 
 #include <rk/ixo/io/IoMessages.hpp>
 
@@ -29,7 +29,7 @@ struct Descriptor {
 
 } // namespace
 
-std::string readFile(const std::u16string& path) {
+DocumentText::DocumentText(const std::u16string& path) {
     const std::string native = jw::i18n::to_string(path);
     Descriptor file{::open(native.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0)
@@ -39,7 +39,7 @@ std::string readFile(const std::u16string& path) {
         fail(path, errno);
     if (S_ISDIR(st.st_mode))
         fail(path, EISDIR);
-    std::string content;
+    std::string& content = bytes_;
     // Read to the end rather than trust the size, which a file that is being written changes.
     content.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16);
     std::size_t used = 0;
@@ -56,7 +56,14 @@ std::string readFile(const std::u16string& path) {
         used += static_cast<std::size_t>(n);
     }
     content.resize(used);
-    return content;
+
+    const std::string_view bom = "\xEF\xBB\xBF";
+    begin_ = std::string_view(content).substr(0, 3) == bom ? 3 : 0;
+    constexpr const char* kSpace = " \t\r\n";
+    begin_ = content.find_first_not_of(kSpace, begin_);
+    if (begin_ == std::string::npos)
+        corvel::core::except::throwMessage(msg::EmptyFile(path));
+    end_ = content.find_last_not_of(kSpace) + 1;
 }
 
 } // namespace rk::ixo::io::detail

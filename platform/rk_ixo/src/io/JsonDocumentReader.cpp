@@ -1,0 +1,421 @@
+#include "JsonDocumentReader.hpp"
+
+#include "DocumentFormat.hpp"
+#include "DocumentText.hpp"
+#include "TextCodec.hpp"
+
+#include <rk/ixo/io/IoMessages.hpp>
+
+#include <limits>
+
+namespace rk::ixo::io::detail {
+namespace {
+
+namespace f = format;
+constexpr std::size_t npos = ModelLoader::npos;
+
+// The keys of each object, as bits of the set of keys met.
+constexpr const char* kRootKeys[] = {f::kFormat, f::kFormatVersion, f::kPackage, f::kPackageVersion, f::kUuid,
+                                     f::kElements};
+constexpr const char* kElementKeys[] = {f::kClass, f::kUuid, f::kProperties};
+constexpr const char* kPropertyKeys[] = {f::kType, f::kValue};
+enum RootKey { kFormatKey, kFormatVersionKey, kPackageKey, kPackageVersionKey, kUuidKey, kElementsKey };
+enum ElementKey { kClassKey, kElementUuidKey, kPropertiesKey };
+enum PropertyKey { kTypeKey, kValueKey };
+
+template <std::size_t N>
+std::size_t keyIndex(const char* const (&keys)[N], const std::string& key) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (key == keys[i])
+            return i;
+    return N;
+}
+
+bool has(unsigned keys, int key) { return (keys & (1u << key)) != 0; }
+
+} // namespace
+
+std::string JsonDocumentReader::describe(const Token& t) {
+    switch (t.kind) {
+    case Token::Null:
+        return "null";
+    case Token::Bool:
+        return "true or false";
+    case Token::Int:
+    case Token::UInt:
+        return "a whole number";
+    case Token::Float:
+        return "a fractional number";
+    case Token::String:
+        return "a text";
+    case Token::Binary:
+        return "binary data";
+    case Token::Object:
+        return "an object";
+    case Token::Array:
+        return "an array";
+    }
+    return "a value";
+}
+
+void JsonDocumentReader::unexpected(const Token& t, const std::string& expected) const {
+    std::string what = "expected " + expected + ", found " + describe(t);
+    if (property_ != nullptr)
+        what += " in the property \"" + property_->name + "\"";
+    loader_.fail<msg::UnexpectedContent>(npos, what);
+}
+
+void JsonDocumentReader::wrongType(const Token& t) const {
+    loader_.fail<msg::WrongType>(npos, property_->name, property_->property.getType().getName(), describe(t));
+}
+
+bool JsonDocumentReader::key(string_t& k) {
+    // Which keys the object takes, and where their values go.
+    const auto take = [&](const auto& keys, unsigned& seen, State next) {
+        const std::size_t i = keyIndex(keys, k);
+        if (i == std::size(keys))
+            loader_.fail<msg::UnexpectedContent>(npos, "a key \"" + k + "\"");
+        if (has(seen, static_cast<int>(i)))
+            loader_.fail<msg::UnexpectedContent>(npos, "the key \"" + k + "\" twice");
+        seen |= 1u << i;
+        key_ = std::move(k);
+        stack_.push_back(next);
+    };
+    switch (top()) {
+    case State::Root:
+        // A foreign document shows at its first key.
+        if (rootKeys_ == 0 && k != f::kFormat)
+            loader_.fail<msg::UnknownFormat>(npos, std::string());
+        take(kRootKeys, rootKeys_, State::RootField);
+        break;
+    case State::Element:
+        take(kElementKeys, elementKeys_, State::ElementField);
+        break;
+    case State::Properties:
+        property_ = &loader_.property(k, npos);
+        propertyKeys_ = 0;
+        stack_.push_back(State::PropertyObject);
+        break;
+    case State::Property: {
+        const State next = k == f::kType ? State::PropertyType : State::PropertyValue;
+        take(kPropertyKeys, propertyKeys_, next);
+        break;
+    }
+    case State::Hex:
+        if (k != f::kHex || hasHex_)
+            loader_.fail<msg::UnexpectedContent>(npos, "a key \"" + k + "\" in a hex text");
+        stack_.push_back(State::HexValue);
+        break;
+    default:
+        loader_.fail<msg::UnexpectedContent>(npos, "a key \"" + k + "\"");
+    }
+    return true;
+}
+
+bool JsonDocumentReader::value(const Token& t) {
+    switch (top()) {
+    case State::Document:
+        if (t.kind != Token::Object)
+            loader_.fail<msg::WrongRoot>(npos, describe(t));
+        stack_.back() = State::Done;
+        stack_.push_back(State::Root);
+        break;
+    case State::RootField:
+        stack_.pop_back();
+        rootField(t);
+        break;
+    case State::Elements:
+        if (t.kind != Token::Object)
+            unexpected(t, "an element object");
+        loader_.beginElement(npos);
+        elementKeys_ = 0;
+        stack_.push_back(State::Element);
+        break;
+    case State::ElementField:
+        stack_.pop_back();
+        elementField(t);
+        break;
+    case State::PropertyObject:
+        if (t.kind != Token::Object)
+            unexpected(t, "an object of type and value");
+        stack_.back() = State::Property;
+        break;
+    case State::PropertyType:
+        if (t.kind != Token::String)
+            unexpected(t, "a type name");
+        stack_.pop_back();
+        loader_.checkType(*property_, *t.s, npos);
+        break;
+    case State::PropertyValue:
+        propertyValue(t);
+        break;
+    case State::HexValue:
+        if (t.kind != Token::String)
+            unexpected(t, "hex digits");
+        stack_.pop_back();
+        hex_ = std::move(*t.s);
+        hasHex_ = true;
+        break;
+    case State::Entries:
+        if (t.kind != Token::Array)
+            unexpected(t, "a [key, value] pair");
+        pair_.clear();
+        stack_.push_back(State::Pair);
+        break;
+    case State::Pair:
+    case State::Items:
+        item(t);
+        break;
+    default:
+        unexpected(t, "nothing");
+    }
+    return true;
+}
+
+void JsonDocumentReader::rootField(const Token& t) {
+    switch (keyIndex(kRootKeys, key_)) {
+    case kFormatKey:
+        loader_.checkFormat(t.kind == Token::String ? *t.s : describe(t), npos);
+        break;
+    case kFormatVersionKey:
+        loader_.checkFormatVersion(t.kind == Token::UInt     ? std::to_string(t.u)
+                                   : t.kind == Token::Int    ? std::to_string(t.i)
+                                   : t.kind == Token::String ? "\"" + *t.s + "\""
+                                                             : describe(t),
+                                   npos);
+        break;
+    case kPackageKey:
+    case kPackageVersionKey:
+        if (t.kind != Token::String)
+            unexpected(t, "a text");
+        (key_ == f::kPackage ? package_ : packageVersion_) = std::move(*t.s);
+        break;
+    case kUuidKey:
+        if (t.kind != Token::String)
+            unexpected(t, "a uuid text");
+        loader_.uuid(*t.s, npos);
+        break;
+    default: // elements
+        if (t.kind != Token::Array)
+            unexpected(t, "an array of elements");
+        if (!has(rootKeys_, kFormatVersionKey))
+            loader_.checkFormatVersion("", npos);
+        for (int k = kPackageKey; k < kElementsKey; ++k)
+            if (!has(rootKeys_, k))
+                loader_.fail<msg::MissingField>(npos, std::string(kRootKeys[k]));
+        loader_.checkPackage(package_, packageVersion_, npos);
+        stack_.push_back(State::Elements);
+    }
+}
+
+void JsonDocumentReader::elementField(const Token& t) {
+    switch (keyIndex(kElementKeys, key_)) {
+    case kClassKey:
+        if (t.kind != Token::String)
+            unexpected(t, "a class name");
+        loader_.setClass(*t.s, npos);
+        break;
+    case kElementUuidKey:
+        if (t.kind != Token::String)
+            unexpected(t, "a uuid text");
+        loader_.setUuid(*t.s, npos);
+        break;
+    default: // properties
+        if (t.kind != Token::Object)
+            unexpected(t, "an object of properties");
+        if (!loader_.hasClass())
+            loader_.fail<msg::MissingField>(npos, std::string(f::kClass));
+        stack_.push_back(State::Properties);
+    }
+}
+
+void JsonDocumentReader::propertyValue(const Token& t) {
+    const meta::Type& type = property_->property.getType();
+    const auto done = [&](Value v) {
+        value_ = std::move(v);
+        stack_.pop_back();
+    };
+    switch (property_->kind) {
+    case ValueKind::String:
+    case ValueKind::StdString:
+        if (t.kind == Token::String)
+            return text(std::move(*t.s), false);
+        if (t.kind != Token::Object)
+            wrongType(t);
+        hasHex_ = false;
+        stack_.push_back(State::Hex);
+        return;
+    case ValueKind::Uuid:
+        if (t.kind != Token::String)
+            wrongType(t);
+        return done(Value(type, loader_.uuid(*t.s, npos)));
+    case ValueKind::Boolean:
+        if (t.kind != Token::Bool)
+            wrongType(t);
+        return done(Value(type, t.b));
+    case ValueKind::Int32:
+        return done(Value(type, integer<std::int32_t>(t)));
+    case ValueKind::UInt32:
+        return done(Value(type, integer<std::uint32_t>(t)));
+    case ValueKind::UInt64:
+        return done(Value(type, integer<std::uint64_t>(t)));
+    case ValueKind::Reference:
+        if (t.kind != Token::String)
+            wrongType(t);
+        reference_ = std::move(*t.s);
+        stack_.pop_back();
+        return;
+    case ValueKind::TextMap:
+    case ValueKind::TextList:
+    case ValueKind::ReferenceList:
+        if (t.kind != Token::Array)
+            wrongType(t);
+        map_.clear();
+        list_.clear();
+        references_.clear();
+        stack_.back() = property_->kind == ValueKind::TextMap ? State::Entries : State::Items;
+        return;
+    }
+}
+
+void JsonDocumentReader::item(const Token& t) {
+    if (property_->kind == ValueKind::ReferenceList) {
+        if (t.kind != Token::String)
+            wrongType(t);
+        references_.push_back(loader_.uuid(*t.s, npos));
+        return;
+    }
+    if (t.kind == Token::String)
+        return text(std::move(*t.s), false);
+    if (t.kind != Token::Object)
+        wrongType(t);
+    hasHex_ = false;
+    stack_.push_back(State::Hex);
+}
+
+void JsonDocumentReader::text(std::string&& s, bool hex) {
+    switch (top()) {
+    case State::PropertyValue:
+        if (property_->kind == ValueKind::String) {
+            value_ = Value(property_->property.getType(), utf16(s, hex));
+        } else if (!hex) {
+            value_ = Value(property_->property.getType(), std::move(s));
+        } else {
+            std::optional<std::string> bytes = bytesFromHex(s);
+            if (!bytes)
+                loader_.fail<msg::BadValue>(npos, property_->name, "bad hex digits");
+            value_ = Value(property_->property.getType(), std::move(*bytes));
+        }
+        stack_.pop_back();
+        break;
+    case State::Pair:
+        if (pair_.size() == 2)
+            loader_.fail<msg::UnexpectedContent>(npos, "more than a key and a value in a pair of the property \"" +
+                                                           property_->name + "\"");
+        pair_.push_back(utf16(s, hex));
+        break;
+    default: // the items of a text list
+        list_.push_back(utf16(s, hex));
+    }
+}
+
+std::u16string JsonDocumentReader::utf16(const std::string& s, bool hex) const {
+    std::optional<std::u16string> u = hex ? utf16FromHex(s) : utf16FromUtf8(s);
+    if (!u)
+        loader_.fail<msg::BadValue>(npos, property_->name, hex ? "bad hex digits" : "a text that is not UTF-8");
+    return std::move(*u);
+}
+
+template <class N>
+N JsonDocumentReader::integer(const Token& t) const {
+    using Limits = std::numeric_limits<N>;
+    if (t.kind == Token::UInt && t.u <= static_cast<std::uint64_t>(Limits::max()))
+        return static_cast<N>(t.u);
+    if (t.kind == Token::Int && t.i >= static_cast<std::int64_t>(Limits::min()) &&
+        (t.i < 0 || static_cast<std::uint64_t>(t.i) <= static_cast<std::uint64_t>(Limits::max())))
+        return static_cast<N>(t.i);
+    if (t.kind != Token::Int && t.kind != Token::UInt)
+        wrongType(t);
+    loader_.fail<msg::BadValue>(npos, property_->name,
+                                (t.kind == Token::Int ? std::to_string(t.i) : std::to_string(t.u)) +
+                                    " is out of the type's range");
+}
+
+bool JsonDocumentReader::end_object() {
+    switch (top()) {
+    case State::Root:
+        if (!has(rootKeys_, kElementsKey))
+            loader_.fail<msg::MissingField>(npos, std::string(f::kElements));
+        break;
+    case State::Element:
+        loader_.endElement(npos);
+        break;
+    case State::Property:
+        commitProperty();
+        break;
+    case State::Hex:
+        stack_.pop_back();
+        if (!hasHex_)
+            loader_.fail<msg::MissingField>(npos, std::string(f::kHex));
+        text(std::move(hex_), true);
+        return true;
+    default: // Properties
+        break;
+    }
+    stack_.pop_back();
+    return true;
+}
+
+void JsonDocumentReader::commitProperty() {
+    for (int k : {kTypeKey, kValueKey})
+        if (!has(propertyKeys_, k))
+            loader_.fail<msg::MissingField>(npos, std::string(kPropertyKeys[k]) + " of the property \"" +
+                                                      property_->name + "\"");
+    if (property_->kind == ValueKind::Reference)
+        loader_.setReference(*property_, reference_, npos);
+    else if (property_->kind == ValueKind::ReferenceList)
+        loader_.setReferenceList(*property_, references_, npos);
+    else
+        loader_.setPlain(*property_, std::move(value_));
+    property_ = nullptr;
+}
+
+bool JsonDocumentReader::end_array() {
+    switch (top()) {
+    case State::Entries:
+        value_ = Value(property_->property.getType(), std::move(map_));
+        break;
+    case State::Pair:
+        if (pair_.size() != 2)
+            loader_.fail<msg::UnexpectedContent>(npos, "a pair without a key and a value in the property \"" +
+                                                           property_->name + "\"");
+        if (!map_.emplace(std::move(pair_[0]), std::move(pair_[1])).second)
+            loader_.fail<msg::BadValue>(npos, property_->name, "a key that is there twice");
+        break;
+    case State::Items:
+        if (property_->kind == ValueKind::TextList)
+            value_ = Value(property_->property.getType(), std::move(list_));
+        break;
+    default: // Elements
+        break;
+    }
+    stack_.pop_back();
+    return true;
+}
+
+bool JsonDocumentReader::parse_error(std::size_t position, const std::string&,
+                                     const nlohmann::detail::exception& error) {
+    // Without nlohmann's "[json.exception...] parse error at line L, column C: ", which the
+    // message's position already says.
+    std::string what = error.what();
+    if (const std::size_t end = what.find("] "); what.rfind("[json.", 0) == 0 && end != std::string::npos)
+        what.erase(0, end + 2);
+    if (const std::size_t end = what.find(": "); what.rfind("parse error", 0) == 0 && end != std::string::npos)
+        what.erase(0, end + 2);
+    const std::size_t at = position > 0 ? position - 1 : 0;
+    if (text_.endsAt(at))
+        loader_.fail<msg::TruncatedFile>(at, what);
+    loader_.fail<msg::MalformedJson>(at, what);
+}
+
+} // namespace rk::ixo::io::detail

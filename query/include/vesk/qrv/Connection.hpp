@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vesk/qrv/Export.hpp>
+
+#include <vesk/Handles.hpp>
+
+#include <kelo/factory/StdShareable.hpp>
+
+namespace vesk::qrv {
+
+// One edge of a traversal: the item the walk came from, the relationship, the item at its other
+// end.
+class VESK_QRV_EXPORT Connection : public kelo::factory::full::StdShareable {
+public:
+    Connection() = default;
+    Connection(const vesk::Item& left, const vesk::Relationship& relationship, const vesk::Item& right);
+
+    int getSharingType() const override;
+    std::string getFullyQualifiedKeloTypeName() const override;
+
+    const vesk::Item& getLeftItem() const { return leftItem; }
+    const vesk::Relationship& getRelationship() const { return relationship; }
+    const vesk::Item& getRightItem() const { return rightItem; }
+    // Whether the left item is the relationship's source, by identity; false without a relationship.
+    bool isLeftItemSource() const;
+    const vesk::Item& getSourceItem() const { return isLeftItemSource() ? leftItem : rightItem; }
+    const vesk::Item& getDestinationItem() const { return isLeftItemSource() ? rightItem : leftItem; }
+
+private:
+    vesk::Item leftItem;
+    vesk::Relationship relationship;
+    vesk::Item rightItem;
+};
+
+} // namespace vesk::qrv

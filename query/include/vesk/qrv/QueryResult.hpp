@@ -1,0 +1,126 @@
+#pragma once
+
+#include <vesk/qrv/Connection.hpp>
+#include <vesk/qrv/Export.hpp>
+
+#include <vesk/Handles.hpp>
+#include <vesk/Passkey.hpp>
+
+#include <kelo/factory/StdShareable.hpp>
+#include <rk/ixo/Model.hpp>
+
+#include <boost/uuid/uuid.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vesk::qrv {
+
+class Query;
+
+enum class QueryResultType : std::int32_t { TRAVERSE = 0, SELECT = 1 };
+
+// The answer of a query. Built in one phase, read in the next: finalize computes the checksum and
+// the error flag, after which the contents can be read and nothing can be added.
+class VESK_QRV_EXPORT QueryResult : public kelo::factory::full::StdShareable {
+public:
+    using Row = std::vector<vesk::Item>;
+
+    explicit QueryResult(QueryResultType type);
+    // Keeps a copy of the configuration in a private model.
+    QueryResult(QueryResultType type, const vesk::qrv::QueryConfiguration& configuration);
+    ~QueryResult() override;
+
+    int getSharingType() const override;
+    std::string getFullyQualifiedKeloTypeName() const override;
+
+    // "TRAVERSE", "SELECT", or empty for any other value.
+    static std::string toString(QueryResultType type);
+
+    void setQueryConfiguration(vesk::Passkey<Query>, const vesk::qrv::QueryConfiguration& configuration);
+    vesk::qrv::QueryConfiguration getConfiguration() const;
+    std::uint64_t getChecksum() const { return checksum; }
+    bool hasError() const { return hasErrorFlag; }
+
+    // Finalized TRAVERSE results only.
+    const std::vector<vesk::SharedProperty>& getSharedProperties() const;
+    const std::vector<vesk::Item>& getItems() const;
+    const std::vector<vesk::Item>& getRootItems() const;
+    const std::vector<vesk::Item>& getLeafItems() const;
+    const std::vector<vesk::Artifact>& getArtifacts() const;
+    const std::vector<vesk::TaskEvidence>& getTaskEvidences() const;
+    const std::vector<vesk::Slot>& getSlots() const;
+    const std::vector<vesk::Relationship>& getRelationships() const;
+    const std::vector<vesk::qrv::Connection>& getConnections() const;
+    // Finalized SELECT results only.
+    const std::vector<Row>& getSequences() const;
+    // SELECT results under construction only.
+    std::vector<Row>& getSequencesMutable();
+    // TRAVERSE results in either phase.
+    const std::vector<vesk::Item>& getRootItemsBeforeFinalizing(vesk::Passkey<Query>) const;
+    // No checks, and the leaf map is not kept in step.
+    std::vector<vesk::Item>& getLeafItemsMutable() { return leafItems; }
+
+    // TRAVERSE results under construction only; an element already present is not added again.
+    void addItem(const vesk::Item& item);
+    void addRootItem(const vesk::Item& item);
+    void addLeafItem(const vesk::Item& item);
+    void addArtifact(const vesk::Artifact& artifact);
+    void addTaskEvidence(const vesk::TaskEvidence& evidence);
+    void addSlot(const vesk::Slot& slot);
+    void addRelationship(const vesk::Relationship& relationship);
+    void addSharedProperty(vesk::SharedProperty property);
+    void addConnection(const vesk::Item& left, const vesk::Relationship& relationship,
+                       const vesk::Item& right);
+
+    bool isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const;
+    void finalize();
+    // Empties the nine collections; rows, checksum, phase, configuration and type stay.
+    void clear();
+
+    void throwIfFinalized() const;
+    void throwIfNotFinalized() const;
+    void throwIfNotType(QueryResultType wanted) const;
+
+private:
+    template <class T> using ByUuid = std::map<boost::uuids::uuid, T>;
+
+    std::vector<vesk::SharedProperty> sharedProperties;
+    std::vector<vesk::Item> items;
+    std::vector<vesk::Item> rootItems;
+    std::vector<vesk::Item> leafItems;
+    std::vector<vesk::Artifact> artifacts;
+    std::vector<vesk::TaskEvidence> taskEvidences;
+    std::vector<vesk::Slot> slots;
+    std::vector<vesk::Relationship> relationships;
+    std::vector<vesk::qrv::Connection> connections;
+    ByUuid<vesk::SharedProperty> sharedPropertyByUuid;
+    ByUuid<vesk::Item> itemByUuid;
+    ByUuid<vesk::Item> rootItemByUuid;
+    ByUuid<vesk::Item> leafItemByUuid;
+    ByUuid<vesk::Artifact> artifactByUuid;
+    ByUuid<vesk::TaskEvidence> taskEvidenceByUuid;
+    ByUuid<vesk::Slot> slotByUuid;
+    ByUuid<vesk::Relationship> relationshipByUuid;
+    ByUuid<vesk::qrv::Connection> connectionByRelationshipUuid;
+    std::vector<Row> sequences;
+    std::uint64_t checksum = 0;
+    bool hasErrorFlag = true;
+    bool finalized = false;
+    rk::ixo::Model model;
+    vesk::qrv::QueryConfiguration configuration;
+    QueryResultType type;
+
+    void checkAdding() const;
+    void checkReading(QueryResultType wanted) const;
+    template <class T> const T& readable(const T& collection) const {
+        checkReading(QueryResultType::TRAVERSE);
+        return collection;
+    }
+    std::uint64_t computeChecksum() const;
+    bool computeErrorFlag() const;
+};
+
+} // namespace vesk::qrv

@@ -1,0 +1,24 @@
+#include <vesk/qrv/Connection.hpp>
+
+#include <vesk/Item.hpp>
+#include <vesk/Relationship.hpp>
+
+namespace vesk::qrv {
+
+Connection::Connection(const vesk::Item& left, const vesk::Relationship& relationship,
+                       const vesk::Item& right)
+    : leftItem(left), relationship(relationship), rightItem(right) {}
+
+int Connection::getSharingType() const {
+    return 0;
+}
+
+std::string Connection::getFullyQualifiedKeloTypeName() const {
+    return "vesk.qrv.Connection";
+}
+
+bool Connection::isLeftItemSource() const {
+    return relationship && relationship->getSourceItem().get() == leftItem.get();
+}
+
+} // namespace vesk::qrv

@@ -1,0 +1,18 @@
+#include <vesk/qrv/ExpressionImplUnary.hpp>
+
+namespace vesk::qrv {
+
+ExpressionImplUnary::ExpressionImplUnary(ExpressionType type, const IExpression& operand)
+    : IExpression(type), operand(operand.clone()) {}
+
+ExpressionImplUnary::~ExpressionImplUnary() = default;
+
+bool ExpressionImplUnary::matchElement(const rk::ixo::ModelElement& element) const {
+    return getType() == ExpressionType::NOT && !operand->matchElement(element);
+}
+
+IExpression* ExpressionImplUnary::clone() const {
+    return new ExpressionImplUnary(getType(), *operand);
+}
+
+} // namespace vesk::qrv

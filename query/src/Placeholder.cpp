@@ -1,2 +1,0 @@
-// Replaced as the subsystem fills.
-namespace vesk::qrv {}

@@ -1,0 +1,137 @@
+#include "FullModel.hpp"
+#include "IoTestSupport.hpp"
+
+#include <jw/i18n/convert.hpp>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace rk::ixo::io::test {
+namespace {
+
+class RoundTrip : public ::testing::TestWithParam<const Format*> {
+protected:
+    const Format& format() const { return *GetParam(); }
+    std::string file(const std::string& stem = "model") const { return dir.path(stem + format().extension); }
+    ScratchDir dir;
+};
+
+// Guards the fixture itself: a class or property of the artifact model that it leaves out, or at
+// its default, would let a serializer that drops it pass the round trips.
+TEST(FullModelFixture, SetsEveryPersistentPropertyOfEveryClass) {
+    // Its getter answers the symbol strategy whatever was set.
+    const std::set<std::string> exempt = {"vesk.SymbolResolutionCriteria.ResolutionType"};
+    const Model full = makeFullModel();
+    Model defaults = Model::create();
+    for (const meta::MetaClass* c : vesk::MetaPackageVesk::getInstance().getClasses()) {
+        if (c->isAbstract())
+            continue;
+        std::vector<ModelElement> ofClass;
+        for (const ModelElement& e : elementsOf(full))
+            if (&e.get()->metaClass() == c)
+                ofClass.push_back(e);
+        ASSERT_FALSE(ofClass.empty()) << c->getName();
+        const ModelElement fresh(defaults->createElement(*c, nullptr, nullptr));
+        for (const meta::Property& p : c->getAllProperties()) {
+            const std::string name = c->getName() + "." + jw::i18n::to_string(p.getName());
+            if (!p.isPersistent() || p.isReadOnly() || exempt.count(name) != 0)
+                continue;
+            bool set = false;
+            for (const ModelElement& e : ofClass)
+                set = set || !(e.get()->getValue(p) == fresh.get()->getValue(p));
+            EXPECT_TRUE(set) << name << " keeps its default everywhere";
+        }
+    }
+}
+
+TEST_P(RoundTrip, GivesBackEveryElementAndProperty) {
+    const Model saved = makeFullModel();
+    save(format(), saved, file());
+    const Model target = Model::create();
+    const Uuid ownUuid = target->getUuid();
+    load(format(), file(), target);
+    expectSameModel(saved, target);
+    EXPECT_EQ(target->getUuid(), ownUuid);
+}
+
+// A second save of the loaded model must not differ by a byte: what a load loses or reorders, or
+// what a save writes in no fixed order, shows here.
+TEST_P(RoundTrip, SavingTheLoadedModelGivesTheSameFile) {
+    const Model saved = makeFullModel();
+    save(format(), saved, file("first"));
+    // Under the saved model's uuid, which the file names but a load does not apply.
+    const Model target = Model::create(saved->getUuid(), ModelConstellation{}, DefaultWorkQueueFactory{});
+    save(format(), load(format(), file("first"), target), file("second"));
+    expectSameText(readText(file("first")), readText(file("second")));
+}
+
+TEST_P(RoundTrip, KeepsPlainTextsReadable) {
+    save(format(), makeFullModel(), file());
+    const std::string text = readText(file());
+    EXPECT_NE(text.find("Zo\xC3\xAB"), std::string::npos);
+    EXPECT_NE(text.find("controller/PID"), std::string::npos);
+    for (char c : text)
+        ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') << int(c);
+}
+
+TEST_P(RoundTrip, AnEmptyModelStaysEmpty) {
+    save(format(), Model::create(), file());
+    EXPECT_EQ(load(format(), file())->size(), 0u);
+}
+
+// Edge texts one by one, each in every place a text can be: a UTF-16 property, a text list, both
+// sides of a text map, and (as its UTF-8 bytes where those are UTF-8) a UTF-8 property.
+TEST_P(RoundTrip, EveryTextComesBackBitForBit) {
+    const std::u16string texts[] = {
+        u"",
+        u" ",
+        u"\t\n",
+        u"\r",
+        u"a\r\nb",
+        std::u16string(1, u'\0'),
+        kNulText,
+        u"\x0001\x001F\x007F\x0080\x009F",
+        u"\xD800",
+        u"\xDFFF",
+        u"\xDC00\xD800",
+        u"\xD83D\xDE00",
+        u"\xFFFE",
+        u"\xFFFF",
+        u"\xFFFD\xFEFF",
+        u"&lt; <>&\"'\\ ]]>",
+        u"\u00E9\u4E2D\u0645",
+    };
+    Model m = Model::create();
+    for (const std::u16string& t : texts) {
+        vesk::SymbolResolutionCriteria::Builder(m).doSetCustomCriteria(t).doAddFileExtension(t).create();
+        vesk::Slot s = vesk::Slot::Builder(m).doSetAddress(t).doSetType(jw::i18n::to_string(t)).create();
+        s->setCustomData(t, t);
+    }
+    vesk::ArtifactStorage::Builder(m).doSetCustomId(std::string("\x00\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80", 10)).create();
+    save(format(), m, file());
+    expectSameModel(m, load(format(), file()));
+}
+
+// References may name elements the target model holds already; the file's own elements and the
+// target's are told apart by element uuid alone.
+TEST_P(RoundTrip, ReferencesReachElementsAlreadyInTheTarget) {
+    Model elsewhere = Model::create();
+    vesk::ArtifactStorage storage = vesk::ArtifactStorage::Builder(elsewhere).doSetCustomId("shared").create();
+    Model m = Model::create();
+    vesk::Artifact::Builder(m).doSetAddress(u"/a.mdl").doSetStorage(storage).create();
+    save(format(), m, file());
+
+    Model target = Model::create();
+    const Uuid u = storage->getUuid();
+    ModelElement existing(target->createElement(vesk::ArtifactStorage::metaClass(), &u, nullptr));
+    load(format(), file(), target);
+    ASSERT_EQ(target->size(), 2u);
+    const auto loaded = vesk::handle_cast<vesk::Artifact>(elementsOf(target)[1]);
+    EXPECT_EQ(ModelElement(loaded->getStorage()), existing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values(&xmlFormat(), &jsonFormat()), formatName);
+
+} // namespace
+} // namespace rk::ixo::io::test

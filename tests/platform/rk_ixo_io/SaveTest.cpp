@@ -1,0 +1,94 @@
+#include "FullModel.hpp"
+#include "IoTestSupport.hpp"
+
+#include <vesk/ArtifactModel.hpp>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace rk::ixo::io::test {
+namespace {
+
+class Save : public ::testing::TestWithParam<const Format*> {
+protected:
+    const Format& format() const { return *GetParam(); }
+    std::string file() const { return dir.path(std::string("model") + format().extension); }
+    std::string name() const { return std::string("model") + format().extension; }
+    ScratchDir dir;
+};
+
+TEST_P(Save, ReplacesTheFileAndLeavesNothingBeside) {
+    writeText(file(), "old");
+    save(format(), makeFullModel(), file());
+    EXPECT_NE(readText(file()), "old");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{name()});
+}
+
+TEST_P(Save, KeepsThePermissionsOfTheFileItReplaces) {
+    writeText(file(), "old");
+    ASSERT_EQ(::chmod(file().c_str(), 0640), 0);
+    save(format(), makeFullModel(), file());
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_P(Save, IntoAFolderThatIsNotThereFails) {
+    const std::string described =
+        describedErrorOf([&] { save(format(), makeFullModel(), dir.path("missing/" + name())); });
+    EXPECT_EQ(described.rfind("rkx:io:WriteFailed(", 0), 0u) << described;
+    EXPECT_NE(described.find("No such file or directory"), std::string::npos) << described;
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST_P(Save, OntoAFolderFailsAndLeavesItAlone) {
+    std::filesystem::create_directory(file());
+    writeText(file() + "/inside", "kept");
+    EXPECT_EQ(errorIdOf([&] { save(format(), makeFullModel(), file()); }), "rkx:io:WriteFailed");
+    EXPECT_EQ(readText(file() + "/inside"), "kept");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{name()});
+}
+
+// A file size limit makes the write fail part way, as a full disk would: the old file stays as it
+// was and the partial one goes.
+TEST_P(Save, AWriteThatFailsPartWayKeepsTheOldFile) {
+    save(format(), makeFullModel(), file());
+    const std::string old = readText(file());
+    Model big = Model::create();
+    for (int i = 0; i < 5000; ++i)
+        vesk::Artifact::Builder(big).doSetAddress(u"/project/file" + std::u16string(20, u'x')).create();
+
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string described = describedErrorOf([&] { save(format(), big, file()); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(described.rfind("rkx:io:WriteFailed(", 0), 0u) << described;
+    EXPECT_EQ(readText(file()), old);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{name()});
+}
+
+// A document names one package; classes that no package holds, or of two packages, cannot be
+// written as one.
+TEST_P(Save, RefusesClassesOfNoPackage) {
+    static const meta::MetaClass loose("test.Loose", "test.Loose", &ModelElement::metaClass(),
+                                       [] { return new vesk::ResolutionCriteriaImpl(loose); });
+    Model m = Model::create();
+    m->createElement(loose, nullptr, nullptr);
+    EXPECT_EQ(errorIdOf([&] { save(format(), m, file()); }), "rkx:io:ClassWithoutPackage");
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Save, ::testing::Values(&xmlFormat(), &jsonFormat()), formatName);
+
+} // namespace
+} // namespace rk::ixo::io::test

@@ -1,0 +1,197 @@
+#include <vesk/qrv/QueryResult.hpp>
+#include <vesk/qrvmsg/Messages.hpp>
+
+#include <vesk/ArtifactModel.hpp>
+#include <vesk/TestHooks.hpp>
+
+#include <corvel/core/except/Exception.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using vesk::qrv::QueryResult;
+using vesk::qrv::QueryResultType;
+
+std::string errorIdOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const corvel::core::except::IMsgIDException& e) {
+        return e.get_error_id() + (e.getMessage().args.empty()
+                                       ? std::string()
+                                       : "(" + std::get<std::string>(e.getMessage().args[0]) + ")");
+    }
+    return "";
+}
+
+struct Items {
+    rk::ixo::Model m = rk::ixo::Model::create();
+    vesk::ArtifactStorage storage = vesk::ArtifactStorage::Builder(m).create();
+    vesk::Artifact file = vesk::Artifact::Builder(m).doSetStorage(storage).create();
+    vesk::Artifact element = vesk::Artifact::Builder(m).doSetParentArtifact(file).create();
+    vesk::TaskEvidence task = vesk::TaskEvidence::Builder(m).create();
+    vesk::Slot slot = vesk::Slot::Builder(m).create();
+    vesk::Relationship contains = vesk::Relationship::Builder(m)
+                                      .doSetType(vesk::RelationshipType::CONTAINS)
+                                      .doSetSourceItem(file)
+                                      .doSetDestinationItem(element)
+                                      .create();
+};
+
+TEST(QueryResult, ChecksumWorkedValues) {
+    Items w;
+    vesk::testhooks::setElementUuid(w.task, rk::ixo::Uuid{});
+
+    QueryResult empty(QueryResultType::TRAVERSE);
+    empty.finalize();
+    EXPECT_EQ(empty.getChecksum(), 0u);
+    EXPECT_FALSE(empty.hasError());
+
+    QueryResult one(QueryResultType::TRAVERSE);
+    one.addItem(w.task);
+    one.finalize();
+    EXPECT_EQ(one.getChecksum(), 0xa30eceac2e727fc2ULL);
+
+    QueryResult emptyRow(QueryResultType::SELECT);
+    emptyRow.getSequencesMutable().push_back({});
+    emptyRow.finalize();
+    EXPECT_EQ(emptyRow.getChecksum(), 0xe6546b64ULL);
+
+    QueryResult nilRow(QueryResultType::SELECT);
+    nilRow.getSequencesMutable().push_back({w.task});
+    nilRow.finalize();
+    EXPECT_EQ(nilRow.getChecksum(), 0x3496659fbd64ddbfULL);
+}
+
+TEST(QueryResult, ChecksumIgnoresAddingOrderButNotRowOrder) {
+    Items w;
+    QueryResult a(QueryResultType::TRAVERSE), b(QueryResultType::TRAVERSE);
+    a.addItem(w.task);
+    a.addConnection(w.file, w.contains, w.element);
+    b.addConnection(w.file, w.contains, w.element);
+    b.addItem(w.task);
+    a.finalize();
+    b.finalize();
+    EXPECT_EQ(a.getChecksum(), b.getChecksum());
+
+    auto rows = [&](std::vector<QueryResult::Row> r) {
+        QueryResult s(QueryResultType::SELECT);
+        s.getSequencesMutable() = std::move(r);
+        s.finalize();
+        return s.getChecksum();
+    };
+    const vesk::Item x = w.file, y = w.task;
+    EXPECT_NE(rows({{x, y}}), rows({{y, x}})) << "order inside a row counts";
+    EXPECT_EQ(rows({{x, vesk::Item(), y}}), rows({{x, y}})) << "null items are skipped";
+    EXPECT_EQ(rows({{x}, {y}}), rows({{y}, {x}})) << "row order does not count";
+}
+
+TEST(QueryResult, GuardsCheckPhaseBeforeType) {
+    struct Case {
+        const char* name;
+        QueryResultType type;
+        bool finalize;
+        std::function<void(QueryResult&, Items&)> call;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"items before finalize", QueryResultType::TRAVERSE, false, [](QueryResult& r, Items&) { r.getItems(); },
+         "vesk:qrvmsg:NonFinalizedResult"},
+        {"items of a select", QueryResultType::SELECT, true, [](QueryResult& r, Items&) { r.getItems(); },
+         "vesk:qrvmsg:NonAvailableAPI(SELECT)"},
+        {"rows of a traverse", QueryResultType::TRAVERSE, true, [](QueryResult& r, Items&) { r.getSequences(); },
+         "vesk:qrvmsg:NonAvailableAPI(TRAVERSE)"},
+        {"rows of an open traverse", QueryResultType::TRAVERSE, false, [](QueryResult& r, Items&) { r.getSequences(); },
+         "vesk:qrvmsg:NonFinalizedResult"},
+        {"add to an open select", QueryResultType::SELECT, false, [](QueryResult& r, Items& w) { r.addItem(w.task); },
+         "vesk:qrvmsg:NonAvailableAPI(SELECT)"},
+        {"add after finalize", QueryResultType::TRAVERSE, true, [](QueryResult& r, Items& w) { r.addItem(w.task); },
+         "vesk:qrvmsg:FinalizedResult"},
+        {"add after finalize, wrong type too", QueryResultType::SELECT, true,
+         [](QueryResult& r, Items& w) { r.addItem(w.task); }, "vesk:qrvmsg:FinalizedResult"},
+        {"rows to change after finalize", QueryResultType::SELECT, true,
+         [](QueryResult& r, Items&) { r.getSequencesMutable(); }, "vesk:qrvmsg:FinalizedResult"},
+    };
+    for (const Case& c : cases) {
+        Items w;
+        QueryResult r(c.type);
+        if (c.finalize)
+            r.finalize();
+        EXPECT_EQ(errorIdOf([&] { c.call(r, w); }), c.expected) << c.name;
+    }
+}
+
+TEST(QueryResult, AddersKeepTheInvariants) {
+    Items w;
+    QueryResult r(QueryResultType::TRAVERSE);
+    r.addItem(w.file);
+    r.addArtifact(w.file);
+    r.addLeafItem(w.slot);
+    r.addRootItem(w.task);
+    r.addConnection(w.file, w.contains, w.element);
+    r.addConnection(w.element, w.contains, w.slot); // the first connection of a relationship stays
+    r.finalize();
+    EXPECT_EQ(r.getItems().size(), 4u);
+    EXPECT_EQ(r.getArtifacts().size(), 2u);
+    EXPECT_EQ(r.getTaskEvidences().size(), 1u);
+    EXPECT_EQ(r.getSlots().size(), 1u);
+    ASSERT_EQ(r.getConnections().size(), 1u);
+    EXPECT_EQ(r.getConnections()[0].getLeftItem(), w.file);
+    EXPECT_EQ(r.getRelationships().size(), 1u);
+    EXPECT_TRUE(r.getConnections()[0].isLeftItemSource());
+}
+
+TEST(QueryResult, ErrorFlagReadsTheFilesStatusWord) {
+    Items w;
+    auto flagOf = [&](std::uint32_t fileWord, std::uint32_t elementWord) {
+        vesk::testhooks::setStatusWord(w.file, fileWord);
+        vesk::testhooks::setStatusWord(w.element, elementWord);
+        QueryResult r(QueryResultType::TRAVERSE);
+        r.addItem(w.element);
+        r.finalize();
+        return r.hasError();
+    };
+    EXPECT_TRUE(flagOf(1, 0));
+    EXPECT_FALSE(flagOf(0, 7));
+    QueryResult select(QueryResultType::SELECT);
+    select.finalize();
+    EXPECT_FALSE(select.hasError());
+    QueryResult open(QueryResultType::TRAVERSE);
+    EXPECT_TRUE(open.hasError()) << "until finalized";
+}
+
+TEST(QueryResult, ClearKeepsPhaseChecksumAndRows) {
+    Items w;
+    QueryResult r(QueryResultType::TRAVERSE);
+    r.addItem(w.task);
+    r.clear();
+    r.addItem(w.file);
+    r.finalize();
+    QueryResult only(QueryResultType::TRAVERSE);
+    only.addItem(w.file);
+    only.finalize();
+    EXPECT_EQ(r.getChecksum(), only.getChecksum()) << "only what came after clear counts";
+    const auto sum = r.getChecksum();
+    r.clear();
+    r.finalize();
+    EXPECT_EQ(r.getChecksum(), sum);
+    EXPECT_TRUE(r.getItems().empty());
+    EXPECT_EQ(QueryResult::toString(QueryResultType{7}), "");
+}
+
+TEST(Connection, EndsFollowTheRelationshipsDirection) {
+    Items w;
+    vesk::qrv::Connection along(w.file, w.contains, w.element);
+    vesk::qrv::Connection against(w.element, w.contains, w.file);
+    EXPECT_EQ(along.getSourceItem(), w.file);
+    EXPECT_FALSE(against.isLeftItemSource());
+    EXPECT_EQ(against.getSourceItem(), w.file);
+    EXPECT_EQ(against.getDestinationItem(), w.element);
+    vesk::qrv::Connection none;
+    EXPECT_FALSE(none.isLeftItemSource());
+    EXPECT_EQ(none.getSourceItem(), none.getRightItem());
+}
+
+} // namespace
