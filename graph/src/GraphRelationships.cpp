@@ -80,7 +80,7 @@ vesk::Relationship Graph::getRelationship(const vesk::Item& source, const Relati
     const boost::uuids::uuid id = destination->getId();
     for (const vesk::Relationship& r : s->getOutgoingRelationships()) {
         const vesk::Item d = r->getDestinationItem();
-        if (d && d->getId() == id && (r->getType() == type || true))
+        if (d && d->getId() == id && r->getType() == type)
             return r;
     }
     return vesk::Relationship();

@@ -11,8 +11,12 @@
 #include <jw/i18n/convert.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vesk::qrv {
 namespace {
@@ -131,7 +135,7 @@ void ExpressionImplVertex::addPropertyConstraint(const MetaClass& nodeClass,
     const std::u16string& name = constraint.getName();
     const bool held =
         std::any_of(propertyConstraints.begin(), propertyConstraints.end(),
-                    [&](const PropertyConstraint& held) { return held.first.getName() == name; });
+                    [&](const PropertyConstraint& entry) { return entry.first.getName() == name; });
     if (held)
         return;
     const Property property = nodeClass.findProperty(name);

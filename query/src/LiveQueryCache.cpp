@@ -3,6 +3,8 @@
 
 #include <vesk/qrv/QueryConfiguration.hpp>
 
+#include <stdexcept>
+
 namespace vesk::qrv {
 
 std::shared_ptr<const QueryResult> findLiveQueryResult(const Graph::LiveQueryResultCache& cache,
@@ -22,6 +24,9 @@ void clearLiveQueryResults(Graph::LiveQueryResultCache& cache) {
 
 std::shared_ptr<const QueryResult>
 Graph::liveQuery(const vesk::qrv::QueryConfiguration& configuration) const {
+    // The query would refuse it as well, but the lookup by its uuid comes first.
+    if (!configuration)
+        throw std::invalid_argument("a live query needs a configuration");
     if (auto found = findLiveQueryResult(*liveQueryResultCache, configuration))
         return found;
     Query query(configuration);

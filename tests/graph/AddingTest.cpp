@@ -17,7 +17,6 @@ namespace {
 
 using rk::ixo::ModelElement;
 using rk::ixo::Uuid;
-using vesk::qrv::Graph;
 using namespace vesk::qrv::test;
 namespace utils = vesk::utils;
 
@@ -41,7 +40,8 @@ TEST_F(AddingTest, AddingCopiesAnItemIntoTheGraphUnderItsComputedIdWhateverIdItC
     } cases[] = {
         {"storage", [&] { return graph->addStorage(withRandomId(foreignStorage("ws"))); },
          [&] { return graph->getStorageByCustomId("ws"); }},
-        {"file", [&] { return graph->addArtifact(withRandomId(foreignFile(u"/p/a.mdl", foreignStorage("ws")))); },
+        {"file",
+         [&] { return graph->addArtifact(withRandomId(foreignFile(u"/p/a.mdl", foreignStorage("ws")))); },
          [&] { return graph->getArtifactByAddress(u"/p/a.mdl", "ws"); }},
         {"element",
          [&] {
@@ -51,8 +51,11 @@ TEST_F(AddingTest, AddingCopiesAnItemIntoTheGraphUnderItsComputedIdWhateverIdItC
          [&] { return graph->getArtifactByAddress(u"blk", u"/p/a.mdl", "ws"); }},
         {"task evidence", [&] { return graph->addTaskEvidence(withRandomId(foreignTask("run-1"))); },
          [&] { return graph->getTaskEvidenceByCustomId("sim", "run-1"); }},
-        {"shared property", [&] { return graph->addSharedProperty(withRandomId(foreignProperty("owner", u"me"))); },
-         [&] { return *graph->getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me")); }},
+        {"shared property",
+         [&] { return graph->addSharedProperty(withRandomId(foreignProperty("owner", u"me"))); },
+         [&] {
+             return *graph->getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me"));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +93,8 @@ TEST_F(AddingTest, AddingRefusesNullItemsMissingStoragesOrParentsAndDuplicates) 
          invalidElement("Task Evidence")},
         {"null shared property", [&] { graph->addSharedProperty(vesk::SharedProperty()); },
          invalidElement("Shared Property")},
-        {"file before its storage", [&] { graph->addArtifact(foreignFile(u"/p/b.mdl", foreignStorage("other"))); },
+        {"file before its storage",
+         [&] { graph->addArtifact(foreignFile(u"/p/b.mdl", foreignStorage("other"))); },
          invalidElement("Storage")},
         {"file without a storage",
          [&] { graph->addArtifact(vesk::Artifact::Builder(elsewhere).doSetAddress(u"/p/c.mdl").create()); },
@@ -100,7 +104,8 @@ TEST_F(AddingTest, AddingRefusesNullItemsMissingStoragesOrParentsAndDuplicates) 
          invalidElement("Parent Artifact")},
         {"storage of this graph", [&] { graph->addStorage(oddStorage); }, notUnique(oddStorage->getId())},
         {"artifact of this graph", [&] { graph->addArtifact(oddFile); }, notUnique(oddFile->getId())},
-        {"task evidence of this graph", [&] { graph->addTaskEvidence(oddTask); }, notUnique(oddTask->getId())},
+        {"task evidence of this graph", [&] { graph->addTaskEvidence(oddTask); },
+         notUnique(oddTask->getId())},
         {"shared property of this graph", [&] { graph->addSharedProperty(oddProperty); },
          notUnique(oddProperty->getId())},
         {"storage again", [&] { graph->addStorage(foreignStorage("ws")); }, notUnique(ws->getId())},
@@ -109,7 +114,8 @@ TEST_F(AddingTest, AddingRefusesNullItemsMissingStoragesOrParentsAndDuplicates) 
         {"element again",
          [&] { graph->addArtifact(foreignElement(u"blk", foreignFile(u"/p/a.mdl", foreignStorage("ws")))); },
          notUnique(blk->getId())},
-        {"task evidence again", [&] { graph->addTaskEvidence(foreignTask("run-1")); }, notUnique(run->getId())},
+        {"task evidence again", [&] { graph->addTaskEvidence(foreignTask("run-1")); },
+         notUnique(run->getId())},
         {"shared property again", [&] { graph->addSharedProperty(foreignProperty("owner", u"me")); },
          notUnique(prop->getId())},
     };
@@ -121,8 +127,7 @@ TEST_F(AddingTest, AddingRefusesNullItemsMissingStoragesOrParentsAndDuplicates) 
 }
 
 TEST_F(AddingTest, AnIdWhoseItemWasRemovedTakesANewItem) {
-    const auto ws = storage("ws");
-    const auto mdl = file(u"/p/a.mdl", ws);
+    file(u"/p/a.mdl", storage("ws")); // the file of the element
     const struct {
         const char* name;
         std::function<ModelElement()> add;
@@ -130,13 +135,18 @@ TEST_F(AddingTest, AnIdWhoseItemWasRemovedTakesANewItem) {
         std::function<ModelElement()> lookup;
     } cases[] = {
         {"storage", [&] { return graph->addStorage(foreignStorage("tmp")); },
-         [&](const ModelElement& e) { return graph->removeStorage(vesk::handle_cast<vesk::ArtifactStorage>(e)); },
+         [&](const ModelElement& e) {
+             return graph->removeStorage(vesk::handle_cast<vesk::ArtifactStorage>(e));
+         },
          [&] { return graph->getStorageByCustomId("tmp"); }},
         {"file", [&] { return graph->addArtifact(foreignFile(u"/p/b.mdl", foreignStorage("ws"))); },
          [&](const ModelElement& e) { return graph->removeItem(vesk::handle_cast<vesk::Item>(e)); },
          [&] { return graph->getArtifactByAddress(u"/p/b.mdl", "ws"); }},
         {"element",
-         [&] { return graph->addArtifact(foreignElement(u"blk", foreignFile(u"/p/a.mdl", foreignStorage("ws")))); },
+         [&] {
+             return graph->addArtifact(
+                 foreignElement(u"blk", foreignFile(u"/p/a.mdl", foreignStorage("ws"))));
+         },
          [&](const ModelElement& e) { return graph->removeItem(vesk::handle_cast<vesk::Item>(e)); },
          [&] { return graph->getArtifactByAddress(u"blk", u"/p/a.mdl", "ws"); }},
         {"task evidence", [&] { return graph->addTaskEvidence(foreignTask("run-1")); },
@@ -146,7 +156,9 @@ TEST_F(AddingTest, AnIdWhoseItemWasRemovedTakesANewItem) {
          [&](const ModelElement& e) {
              return graph->removeSharedProperty(vesk::handle_cast<vesk::SharedProperty>(e));
          },
-         [&] { return *graph->getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me")); }},
+         [&] {
+             return *graph->getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me"));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +188,10 @@ TEST_F(AddingTest, TryCreateMakesAnItemOnceAndThenGivesItBack) {
         {"element", [&] { return created(graph->try_createArtifact(u"blk", mdl)); },
          [&] { return graph->getArtifactByAddress(u"blk", u"/p/a.mdl", "ws"); }},
         {"element in a copy of the file",
-         [&] { return created(graph->try_createArtifact(u"sub", foreignFile(u"/p/a.mdl", foreignStorage("ws")))); },
+         [&] {
+             return created(
+                 graph->try_createArtifact(u"sub", foreignFile(u"/p/a.mdl", foreignStorage("ws"))));
+         },
          [&] { return graph->getArtifactByAddress(u"sub", u"/p/a.mdl", "ws"); }},
         {"task evidence", [&] { return created(graph->try_createTaskEvidence("sim", "run-1")); },
          [&] { return graph->getTaskEvidenceByCustomId("sim", "run-1"); }},
@@ -217,13 +232,17 @@ TEST_F(TryCreateLogging, NothingToMakeInGivesNothingAndLogsNothing) {
         const char* name;
         std::function<Created()> make;
     } cases[] = {
-        {"null storage", [&] { return created(graph->try_createArtifact(u"/p/a.mdl", vesk::ArtifactStorage())); }},
+        {"null storage",
+         [&] { return created(graph->try_createArtifact(u"/p/a.mdl", vesk::ArtifactStorage())); }},
         {"storage the graph does not hold",
          [&] { return created(graph->try_createArtifact(u"/p/a.mdl", foreignStorage("other"))); }},
         {"removed storage", [&] { return created(graph->try_createArtifact(u"/p/a.mdl", removed)); }},
         {"null parent", [&] { return created(graph->try_createArtifact(u"blk", vesk::Artifact())); }},
         {"parent the graph does not hold",
-         [&] { return created(graph->try_createArtifact(u"blk", foreignFile(u"/p/b.mdl", foreignStorage("ws")))); }},
+         [&] {
+             return created(
+                 graph->try_createArtifact(u"blk", foreignFile(u"/p/b.mdl", foreignStorage("ws"))));
+         }},
         {"removed parent", [&] { return created(graph->try_createArtifact(u"blk", gone)); }},
     };
     for (const auto& c : cases)
@@ -232,12 +251,12 @@ TEST_F(TryCreateLogging, NothingToMakeInGivesNothingAndLogsNothing) {
     EXPECT_TRUE(records->records().empty());
 }
 
-const std::string kInStorage =
-    "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const ustring&, const vesk::ArtifactStorage&)";
-const std::string kUnderParent =
-    "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const ustring&, const vesk::Artifact&)";
-const std::string kTaskEvidence =
-    "std::pair<vesk::TaskEvidence, bool> vesk::qrv::Graph::try_createTaskEvidence(const string&, const string&)";
+const std::string kInStorage = "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const "
+                               "ustring&, const vesk::ArtifactStorage&)";
+const std::string kUnderParent = "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const "
+                                 "ustring&, const vesk::Artifact&)";
+const std::string kTaskEvidence = "std::pair<vesk::TaskEvidence, bool> "
+                                  "vesk::qrv::Graph::try_createTaskEvidence(const string&, const string&)";
 const std::string kIdFailed = "Creation or validation of ID failed.";
 
 TEST_F(TryCreateLogging, AFailureGivesNothingAndWritesOneErrorRecordUnlessLoggingIsOff) {
@@ -254,16 +273,17 @@ TEST_F(TryCreateLogging, AFailureGivesNothingAndWritesOneErrorRecordUnlessLoggin
     } cases[] = {
         {"file id", failIds, [&] { return created(graph->try_createArtifact(u"/p/b.mdl", ws)); }, kInStorage,
          kIdFailed},
-        {"file build", failBuilds, [&] { return created(graph->try_createArtifact(u"/p/b.mdl", ws)); }, kInStorage,
-         "Building of artifact failed."},
+        {"file build", failBuilds, [&] { return created(graph->try_createArtifact(u"/p/b.mdl", ws)); },
+         kInStorage, "Building of artifact failed."},
         {"element id", failIds, [&] { return created(graph->try_createArtifact(u"blk", mdl)); }, kUnderParent,
          kIdFailed},
         {"element build", failBuilds, [&] { return created(graph->try_createArtifact(u"blk", mdl)); },
          kUnderParent, "Building of artifact failed."},
         {"task evidence id", failIds, [&] { return created(graph->try_createTaskEvidence("sim", "run-1")); },
          kTaskEvidence, kIdFailed},
-        {"task evidence build", failBuilds, [&] { return created(graph->try_createTaskEvidence("sim", "run-1")); },
-         kTaskEvidence, "Building of task evidence failed."},
+        {"task evidence build", failBuilds,
+         [&] { return created(graph->try_createTaskEvidence("sim", "run-1")); }, kTaskEvidence,
+         "Building of task evidence failed."},
     };
     const std::size_t before = model()->size();
     for (const auto& c : cases) {
@@ -318,10 +338,13 @@ TEST_F(AddingTest, SharedPropertyMembersRefusePropertiesAndItemsOutsideTheGraph)
     } members[] = {
         {"link", [&](const vesk::SharedProperty& p, const vesk::Item& i) { graph->linkSharedProperty(p, i); },
          true},
-        {"unlink", [&](const vesk::SharedProperty& p, const vesk::Item& i) { graph->unlinkSharedProperty(p, i); },
+        {"unlink",
+         [&](const vesk::SharedProperty& p, const vesk::Item& i) { graph->unlinkSharedProperty(p, i); },
          true},
         {"change",
-         [&](const vesk::SharedProperty& p, const vesk::Item&) { graph->changeSharedProperty(p, "owner", u"you"); },
+         [&](const vesk::SharedProperty& p, const vesk::Item&) {
+             graph->changeSharedProperty(p, "owner", u"you");
+         },
          false},
     };
     const struct {
@@ -339,7 +362,8 @@ TEST_F(AddingTest, SharedPropertyMembersRefusePropertiesAndItemsOutsideTheGraph)
     for (const auto& m : members)
         for (const auto& c : cases)
             if (m.takesItem || c.expected == invalidExternalElement("Property")) {
-                EXPECT_EQ(raised([&] { m.member(c.property, c.item); }), c.expected) << m.name << ": " << c.name;
+                EXPECT_EQ(raised([&] { m.member(c.property, c.item); }), c.expected)
+                    << m.name << ": " << c.name;
             }
     EXPECT_EQ(prop->getNumberOfAssociations(), 0u);
     EXPECT_EQ(prop->getValue(), u"me");
@@ -354,8 +378,10 @@ TEST_F(AddingTest, ChangingASharedPropertyReKeysItUnlessAnotherHasTheNewNameAndV
     graph->changeSharedProperty(prop, "owner", u"me");
     EXPECT_EQ(*index.findById(oldId), prop) << "its own name and value keep it under its id";
 
-    EXPECT_EQ(raised([&] { graph->changeSharedProperty(prop, "owner", u"them"); }), notUnique(other->getId()));
+    EXPECT_EQ(raised([&] { graph->changeSharedProperty(prop, "owner", u"them"); }),
+              notUnique(other->getId()));
     EXPECT_EQ(prop->getValue(), u"me");
+    EXPECT_EQ(other->getValue(), u"them");
     EXPECT_EQ(prop->getId(), oldId);
     EXPECT_EQ(*index.findById(oldId), prop);
     EXPECT_EQ(*index.findById(other->getId()), other);

@@ -151,19 +151,56 @@ public:
         s->refresh();
         return s;
     }
-    vesk::Relationship draw(const vesk::Item& source, vesk::RelationshipType type, const vesk::Item& destination) {
+    vesk::Relationship draw(const vesk::Item& source, vesk::RelationshipType type,
+                            const vesk::Item& destination) {
         return graph->addRelationship(source, type, destination, false);
     }
     // A relationship of `owner` whose open end waits on a slot of its own: the destination, or the
     // source when the destination owns it.
-    vesk::Relationship unresolved(const vesk::Item& owner, vesk::RelationshipType type, bool destinationIsOwner,
-                                  const vesk::Slot& open = vesk::Slot()) {
+    vesk::Relationship unresolved(const vesk::Item& owner, vesk::RelationshipType type,
+                                  bool destinationIsOwner, const vesk::Slot& open = vesk::Slot()) {
         const vesk::Slot s = open ? open : slot(u"/elsewhere.mdl");
         vesk::Relationship r = destinationIsOwner ? graph->addRelationship(s, type, owner, true)
                                                   : graph->addRelationship(owner, type, s, false);
         r->setSlot(s);
         return r;
     }
+};
+
+// A storage "ws" with file F (elements E1, E2, E3) and file G (element H), and task evidences T
+// and U; `build` makes them again after `renewGraph`.
+class ItemWorld : public GraphEditing {
+public:
+    void SetUp() override { build(); }
+    void build() {
+        ws = storage("ws");
+        F = file(u"/p/f.mdl", ws);
+        G = file(u"/p/g.mdl", ws);
+        E1 = element(u"e1", F);
+        E2 = element(u"e2", F);
+        E3 = element(u"e3", F);
+        H = element(u"h", G);
+        T = task("T");
+        U = task("U");
+    }
+    // A copy in the other model of an artifact of "ws", carrying its id.
+    vesk::Artifact copyOf(const vesk::Artifact& a) const {
+        return a->getIsFile() ? foreignFile(a->getAddress(), foreignStorage("ws"))
+                              : foreignElement(a->getAddress(), copyOf(a->getParentArtifact()));
+    }
+    vesk::Relationship foreignRelationship(const vesk::Artifact& source, vesk::RelationshipType type,
+                                           const vesk::Artifact& destination) const {
+        return vesk::Relationship::Builder(elsewhere)
+            .doSetType(type)
+            .doSetSourceItem(copyOf(source))
+            .doSetDestinationItem(copyOf(destination))
+            .create();
+    }
+    static bool live(const rk::ixo::ModelElement& e) { return e.get()->isLive(); }
+
+    vesk::ArtifactStorage ws;
+    vesk::Artifact F, G, E1, E2, E3, H;
+    vesk::TaskEvidence T, U;
 };
 
 } // namespace vesk::qrv::test

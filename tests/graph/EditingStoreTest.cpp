@@ -26,7 +26,8 @@ TEST_F(EditingStoreTest, EveryAdditionChangeAndRemovalReachesTheStore) {
         const auto other = storage("other");
         graph->removeStorage(storage("tmp"));
         const auto mdl = graph->addArtifact(foreignFile(u"/p/a.mdl", foreignStorage("ws")));
-        const auto blk = graph->addArtifact(foreignElement(u"blk", foreignFile(u"/p/a.mdl", foreignStorage("ws"))));
+        const auto blk =
+            graph->addArtifact(foreignElement(u"blk", foreignFile(u"/p/a.mdl", foreignStorage("ws"))));
         element(u"sub", mdl);
         graph->removeArtifact(file(u"/p/gone.mdl", ws));
         const auto moved = file(u"/p/old.mdl", ws);

@@ -14,30 +14,7 @@ using vesk::qrv::Graph;
 using R = vesk::RelationshipType;
 using namespace vesk::qrv::test;
 
-// A storage with file F (elements E1, E2, E3) and file G (element H), and task evidences T, U.
-class RelationshipsTest : public GraphEditing {
-public:
-    void SetUp() override { build(); }
-    void build() {
-        ws = storage("ws");
-        F = file(u"/p/f.mdl", ws);
-        G = file(u"/p/g.mdl", ws);
-        E1 = element(u"e1", F);
-        E2 = element(u"e2", F);
-        E3 = element(u"e3", F);
-        H = element(u"h", G);
-        T = task("T");
-        U = task("U");
-    }
-    vesk::Artifact copyOf(const vesk::Artifact& a) const {
-        return a->getIsFile() ? foreignFile(a->getAddress(), foreignStorage("ws"))
-                              : foreignElement(a->getAddress(), copyOf(a->getParentArtifact()));
-    }
-
-    vesk::ArtifactStorage ws;
-    vesk::Artifact F, G, E1, E2, E3, H;
-    vesk::TaskEvidence T, U;
-};
+class RelationshipsTest : public ItemWorld {};
 
 TEST_F(RelationshipsTest, ARelationshipJoinsTheGraphsOwnItemsAlsoWhenGivenTheirCopies) {
     const struct {
@@ -78,7 +55,8 @@ TEST_F(RelationshipsTest, AddingARelationshipRefusesEndsTheGraphCannotFindAndOne
         {"unknown source", [&] { draw(unknown, R::REQUIRES, H); }, invalidElement("Source Item")},
         {"source before destination", [&] { draw(vesk::Item(), R::REQUIRES, vesk::Item()); },
          invalidElement("Source Item")},
-        {"null destination", [&] { draw(E1, R::REQUIRES, vesk::Item()); }, invalidElement("Destination Item")},
+        {"null destination", [&] { draw(E1, R::REQUIRES, vesk::Item()); },
+         invalidElement("Destination Item")},
         {"unknown destination", [&] { draw(E1, R::REQUIRES, unknown); }, invalidElement("Destination Item")},
         {"one item", [&] { draw(E1, R::CONTAINS, E1); }, ruleViolation("RELATIONSHIP_1")},
         {"an item and its copy", [&] { draw(E1, R::TRACES, copyOf(E1)); }, ruleViolation("RELATIONSHIP_1")},
@@ -88,7 +66,8 @@ TEST_F(RelationshipsTest, AddingARelationshipRefusesEndsTheGraphCannotFindAndOne
         {"by uuid, a storage is no item",
          [&] { graph->addRelationshipByUuid(uuidOf(E1), R::REQUIRES, uuidOf(ws), false); },
          invalidElement("Destination Item")},
-        {"by uuid, one item", [&] { graph->addRelationshipByUuid(uuidOf(E1), R::REQUIRES, uuidOf(E1), false); },
+        {"by uuid, one item",
+         [&] { graph->addRelationshipByUuid(uuidOf(E1), R::REQUIRES, uuidOf(E1), false); },
          ruleViolation("RELATIONSHIP_1")},
     };
     const std::size_t before = model()->size();
@@ -99,7 +78,8 @@ TEST_F(RelationshipsTest, AddingARelationshipRefusesEndsTheGraphCannotFindAndOne
 }
 
 TEST_F(RelationshipsTest, ByUuidTheEndsAreFoundByElementUuid) {
-    const Relationship r = graph->addRelationshipByUuid(T.get()->getUuid(), R::DERIVES, E1.get()->getUuid(), true);
+    const Relationship r =
+        graph->addRelationshipByUuid(T.get()->getUuid(), R::DERIVES, E1.get()->getUuid(), true);
     EXPECT_EQ(r->getSourceItem(), T);
     EXPECT_EQ(r->getDestinationItem(), E1);
     EXPECT_TRUE(r->destinationIsOwner);
@@ -157,11 +137,7 @@ TEST_F(RelationshipsTest, ConnectingPutsTheItemAtTheOpenEndAndKeepsTheSlot) {
 TEST_F(RelationshipsTest, ConnectingRefusesMissingEndsAConnectedRelationshipAndTheOwnerItself) {
     const Relationship open = unresolved(E1, R::REQUIRES, false);
     const Relationship connected = draw(E1, R::REQUIRES, H);
-    const Relationship foreign = vesk::Relationship::Builder(elsewhere)
-                                     .doSetType(R::REQUIRES)
-                                     .doSetSourceItem(copyOf(E2))
-                                     .doSetDestinationItem(copyOf(H))
-                                     .create();
+    const Relationship foreign = foreignRelationship(E2, R::REQUIRES, H);
     const struct {
         const char* name;
         Relationship relationship;
@@ -175,12 +151,8 @@ TEST_F(RelationshipsTest, ConnectingRefusesMissingEndsAConnectedRelationshipAndT
         {"null relationship", Relationship(), H, invalidElement("Relationship")},
         {"relationship the graph does not have", foreign, H, invalidElement("Relationship")},
         {"connected", connected, E2, message("AlreadyConnected")},
-        {"connected, found through its copy", vesk::Relationship::Builder(elsewhere)
-                                                  .doSetType(R::REQUIRES)
-                                                  .doSetSourceItem(copyOf(E1))
-                                                  .doSetDestinationItem(copyOf(H))
-                                                  .create(),
-         E2, message("AlreadyConnected")},
+        {"connected, found through its copy", foreignRelationship(E1, R::REQUIRES, H), E2,
+         message("AlreadyConnected")},
         {"its own owner", open, E1, ruleViolation("RELATIONSHIP_1")},
         {"a copy of its owner", open, copyOf(E1), ruleViolation("RELATIONSHIP_1")},
     };
@@ -203,7 +175,8 @@ TEST_F(RelationshipsTest, DisconnectingPutsTheSlotBackAndClearsItsHandlingArtifa
 
             EXPECT_FALSE(r->getIsConnected());
             EXPECT_EQ(destinationIsOwner ? r->getSourceItem() : r->getDestinationItem(), vesk::Item(s));
-            EXPECT_FALSE(H->getIncomingRelationships().contains(r) || H->getOutgoingRelationships().contains(r));
+            EXPECT_FALSE(H->getIncomingRelationships().contains(r) ||
+                         H->getOutgoingRelationships().contains(r));
             EXPECT_EQ(s->getHandlingArtifact(), keep ? H : vesk::Artifact());
             EXPECT_EQ(graph->getNumberOfUnresolvedRelationships(), 1u) << "counted again";
             graph->removeRelationship(r);
@@ -225,7 +198,8 @@ TEST_F(RelationshipsTest, DisconnectingAnUnresolvedRelationshipChangesNothing) {
         {"null", Relationship(), true, invalidElement("Relationship")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(raised([&] { graph->disconnectRelationship(c.relationship, c.keep); }), c.expected) << c.name;
+        EXPECT_EQ(raised([&] { graph->disconnectRelationship(c.relationship, c.keep); }), c.expected)
+            << c.name;
     EXPECT_EQ(r->getDestinationItem(), vesk::Item(s));
     EXPECT_EQ(s->getHandlingArtifact(), H);
     EXPECT_TRUE(cases[1].relationship->getIsConnected());
@@ -248,11 +222,7 @@ TEST_F(RelationshipsTest, UnresolvedRelationshipsAreCountedAndListedInModelOrder
 }
 
 TEST_F(RelationshipsTest, RemovingARelationshipCascadesIntoContentsAndTasksLeftWithoutOutputs) {
-    const Relationship foreign = vesk::Relationship::Builder(elsewhere)
-                                     .doSetType(R::CONTAINS)
-                                     .doSetSourceItem(copyOf(F))
-                                     .doSetDestinationItem(copyOf(E1))
-                                     .create();
+    const Relationship foreign = foreignRelationship(F, R::CONTAINS, E1);
     const Relationship fContainsE1 = draw(F, R::CONTAINS, E1);
     draw(E1, R::CONTAINS, E2);
     const Relationship needs = draw(E3, R::REQUIRES, H);
@@ -339,7 +309,8 @@ TEST_F(RelationshipsTest, InDebugModeEveryRuleIsCheckedWhenDrawingAndWhenConnect
     } cases[] = {
         {"file contains own element", none, [](World& w) { return w.F; }, R::CONTAINS,
          [](World& w) { return w.E1; }, ""},
-        {"task contains", none, [](World& w) { return w.T; }, R::CONTAINS, [](World& w) { return w.E1; }, "CONTAINS_1"},
+        {"task contains", none, [](World& w) { return w.T; }, R::CONTAINS, [](World& w) { return w.E1; },
+         "CONTAINS_1"},
         {"file contains file", none, [](World& w) { return w.F; }, R::CONTAINS, [](World& w) { return w.G; },
          "CONTAINS_2"},
         {"file contains another file's element", none, [](World& w) { return w.F; }, R::CONTAINS,
@@ -356,7 +327,8 @@ TEST_F(RelationshipsTest, InDebugModeEveryRuleIsCheckedWhenDrawingAndWhenConnect
          "TRACES_1"},
         {"derives between artifacts", none, [](World& w) { return w.F; }, R::DERIVES,
          [](World& w) { return w.E1; }, "DERIVES_1"},
-        {"task derives artifact", none, [](World& w) { return w.T; }, R::DERIVES, [](World& w) { return w.E1; }, ""},
+        {"task derives artifact", none, [](World& w) { return w.T; }, R::DERIVES,
+         [](World& w) { return w.E1; }, ""},
         {"artifact into a task with task outputs", [](World& w) { w.draw(w.T, R::DERIVES, w.U); },
          [](World& w) { return w.E1; }, R::DERIVES, [](World& w) { return w.T; }, ""},
         {"artifact into a task with an artifact output downstream",
@@ -365,14 +337,14 @@ TEST_F(RelationshipsTest, InDebugModeEveryRuleIsCheckedWhenDrawingAndWhenConnect
              w.draw(w.U, R::TRACES, w.H);
          },
          [](World& w) { return w.E1; }, R::DERIVES, [](World& w) { return w.T; }, kOutputTasks},
-        {"task fed by another file", [](World& w) { w.draw(w.H, R::DERIVES, w.T); }, [](World& w) { return w.T; }, R::DERIVES,
-         [](World& w) { return w.E2; }, ""},
-        {"task fed by the file", [](World& w) { w.draw(w.F, R::DERIVES, w.T); }, [](World& w) { return w.T; }, R::DERIVES,
-         [](World& w) { return w.E2; }, "DERIVES_2"},
-        {"same deriver again", [](World& w) { w.draw(w.T, R::DERIVES, w.E1); }, [](World& w) { return w.T; }, R::DERIVES,
-         [](World& w) { return w.E1; }, ""},
-        {"second deriver", [](World& w) { w.draw(w.U, R::DERIVES, w.E1); }, [](World& w) { return w.T; }, R::DERIVES,
-         [](World& w) { return w.E1; }, "DERIVES_3"},
+        {"task fed by another file", [](World& w) { w.draw(w.H, R::DERIVES, w.T); },
+         [](World& w) { return w.T; }, R::DERIVES, [](World& w) { return w.E2; }, ""},
+        {"task fed by the file", [](World& w) { w.draw(w.F, R::DERIVES, w.T); }, [](World& w) { return w.T; },
+         R::DERIVES, [](World& w) { return w.E2; }, "DERIVES_2"},
+        {"same deriver again", [](World& w) { w.draw(w.T, R::DERIVES, w.E1); }, [](World& w) { return w.T; },
+         R::DERIVES, [](World& w) { return w.E1; }, ""},
+        {"second deriver", [](World& w) { w.draw(w.U, R::DERIVES, w.E1); }, [](World& w) { return w.T; },
+         R::DERIVES, [](World& w) { return w.E1; }, "DERIVES_3"},
     };
     for (const auto& c : cases)
         for (const bool connecting : {false, true}) {

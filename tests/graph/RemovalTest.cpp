@@ -12,30 +12,10 @@ namespace {
 using rk::ixo::ModelElement;
 using rk::ixo::Uuid;
 using vesk::Relationship;
-using vesk::qrv::Graph;
 using R = vesk::RelationshipType;
 using namespace vesk::qrv::test;
 
-// A storage with file F (elements E1, E2) and file G (element H), and task evidences T, U.
-class RemovalTest : public GraphEditing {
-public:
-    void SetUp() override { build(); }
-    void build() {
-        ws = storage("ws");
-        F = file(u"/p/f.mdl", ws);
-        G = file(u"/p/g.mdl", ws);
-        E1 = element(u"e1", F);
-        E2 = element(u"e2", F);
-        H = element(u"h", G);
-        T = task("T");
-        U = task("U");
-    }
-    static bool live(const ModelElement& e) { return e.get()->isLive(); }
-
-    vesk::ArtifactStorage ws;
-    vesk::Artifact F, G, E1, E2, H;
-    vesk::TaskEvidence T, U;
-};
+class RemovalTest : public ItemWorld {};
 
 TEST_F(RemovalTest, RemovalRefusesNullItemsAndItemsOutsideTheGraph) {
     auto removedFile = file(u"/p/removed.mdl", ws);
@@ -47,7 +27,8 @@ TEST_F(RemovalTest, RemovalRefusesNullItemsAndItemsOutsideTheGraph) {
         std::function<bool()> remove;
     } cases[] = {
         {"null artifact", [&] { return graph->removeArtifact(vesk::Artifact()); }},
-        {"artifact of another model", [&] { return graph->removeArtifact(foreignFile(u"/p/f.mdl", otherStorage)); }},
+        {"artifact of another model",
+         [&] { return graph->removeArtifact(foreignFile(u"/p/f.mdl", otherStorage)); }},
         {"removed artifact", [&] { return graph->removeArtifact(removedFile); }},
         {"null task evidence", [&] { return graph->removeTaskEvidence(vesk::TaskEvidence()); }},
         {"task evidence of another model", [&] { return graph->removeTaskEvidence(foreignTask("T")); }},
@@ -70,7 +51,6 @@ TEST_F(RemovalTest, RemovalRefusesNullItemsAndItemsOutsideTheGraph) {
 }
 
 TEST_F(RemovalTest, RemovingAFileTakesItsNestedContentsAndTombstonesEveryId) {
-    const auto E3 = element(u"e3", F);
     draw(F, R::CONTAINS, E1);
     draw(E1, R::CONTAINS, E2);
     draw(F, R::CONTAINS, E3);
@@ -219,8 +199,8 @@ TEST_F(RemovalTest, RemovingAStorageRemovesItsFilesWithTheirContentsThenItself) 
 
     EXPECT_TRUE(graph->removeStorage(ws));
 
-    for (const ModelElement& e : {ModelElement(ws), ModelElement(F), ModelElement(G), ModelElement(E1),
-                                  ModelElement(H)})
+    for (const ModelElement& e :
+         {ModelElement(ws), ModelElement(F), ModelElement(G), ModelElement(E1), ModelElement(H)})
         EXPECT_FALSE(live(e));
     EXPECT_TRUE(live(E2)) << "an element no containment holds stays";
     EXPECT_TRUE(tombstoned(graph->getStorageIndex(), storageId));
@@ -305,7 +285,8 @@ TEST_F(RemovalTest, RemovingOrMovingAnItemThatRepeatsAnotherOnesIdLeavesTheOther
              EXPECT_TRUE(w.graph->removeSharedProperty(vesk::handle_cast<vesk::SharedProperty>(twin)));
          },
          [](W& w) {
-             return *w.graph->getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me"));
+             return *w.graph->getSharedPropertyIndex().findById(
+                 vesk::SharedProperty::createId("owner", u"me"));
          }},
     };
     for (const auto& c : cases) {
@@ -337,7 +318,8 @@ TEST_F(RemovalTest, MovingRefusesWhatIsNotAFileOfTheGraphAndStoragesOutsideIt) {
         Raised expected;
     } cases[] = {
         {"null file", vesk::Artifact(), none, invalidExternalElement("Artifact")},
-        {"file of another model", foreignFile(u"/p/f.mdl", otherStorage), none, invalidExternalElement("Artifact")},
+        {"file of another model", foreignFile(u"/p/f.mdl", otherStorage), none,
+         invalidExternalElement("Artifact")},
         {"removed file", removed, none, invalidExternalElement("Artifact")},
         {"the file is judged first", vesk::Artifact(), otherStorage, invalidExternalElement("Artifact")},
         {"element", E1, none, message("NoFileArtifact")},
@@ -445,7 +427,8 @@ TEST_F(RemovalTest, MovingASlotSetsItsAddressesAndJoinsItToTheFileItNames) {
 }
 
 TEST_F(RemovalTest, UpdatingAnArtifactTakesOverTheSourceButKeepsItsIdAndIndexEntry) {
-    const auto source = vesk::Artifact::Builder(elsewhere).doSetAddress(u"/p/new.mdl").doSetType("model").create();
+    const auto source =
+        vesk::Artifact::Builder(elsewhere).doSetAddress(u"/p/new.mdl").doSetType("model").create();
     const Uuid id = G->getId();
     EXPECT_TRUE(graph->updateArtifact(G, source));
     EXPECT_EQ(G->getAddress(), u"/p/new.mdl");

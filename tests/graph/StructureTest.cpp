@@ -10,24 +10,7 @@ using vesk::Artifact;
 using R = vesk::RelationshipType;
 using namespace vesk::qrv::test;
 
-// A storage with file F (elements E1, E2, E3) and file G, and task evidences T, U.
-class StructureTest : public GraphEditing {
-public:
-    void SetUp() override {
-        ws = storage("ws");
-        F = file(u"/p/f.mdl", ws);
-        G = file(u"/p/g.mdl", ws);
-        E1 = element(u"e1", F);
-        E2 = element(u"e2", F);
-        E3 = element(u"e3", F);
-        T = task("T");
-        U = task("U");
-    }
-
-    vesk::ArtifactStorage ws;
-    Artifact F, G, E1, E2, E3;
-    vesk::TaskEvidence T, U;
-};
+class StructureTest : public ItemWorld {};
 
 TEST_F(StructureTest, TheContainerIsTheSourceOfTheFirstIncomingContainment) {
     EXPECT_FALSE(graph->getContainer(F)) << "nothing contains it";
@@ -77,8 +60,7 @@ TEST_F(StructureTest, TheDerivingTaskIsFoundUpTheContainersOfADerivedFile) {
         std::function<Artifact(W&)> artifact;
         std::function<ModelElement(W&)> expected;
     } cases[] = {
-        {"file not marked as derived",
-         [](W& w) { w.draw(w.T, R::DERIVES, w.F); }, [](W& w) { return w.F; },
+        {"file not marked as derived", [](W& w) { w.draw(w.T, R::DERIVES, w.F); }, [](W& w) { return w.F; },
          [](W&) { return ModelElement(); }},
         {"its own derivation, first one",
          [&](W& w) {
@@ -95,7 +77,7 @@ TEST_F(StructureTest, TheDerivingTaskIsFoundUpTheContainersOfADerivedFile) {
              w.draw(w.E1, R::CONTAINS, w.E2);
          },
          [](W& w) { return w.E2; }, [](W& w) { return w.U; }},
-        {"the nearest container's", 
+        {"the nearest container's",
          [&](W& w) {
              derived(w);
              w.draw(w.U, R::DERIVES, w.F);
@@ -104,7 +86,8 @@ TEST_F(StructureTest, TheDerivingTaskIsFoundUpTheContainersOfADerivedFile) {
              w.draw(w.E1, R::CONTAINS, w.E2);
          },
          [](W& w) { return w.E2; }, [](W& w) { return w.T; }},
-        {"parent without containment", [&](W& w) {
+        {"parent without containment",
+         [&](W& w) {
              derived(w);
              w.draw(w.U, R::DERIVES, w.F);
          },
@@ -122,7 +105,7 @@ TEST_F(StructureTest, TheDerivingTaskIsFoundUpTheContainersOfADerivedFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         renewGraph();
-        SetUp();
+        build();
         c.setup(*this);
         EXPECT_EQ(graph->getDerivingTaskEvidence(c.artifact(*this)), c.expected(*this));
     }

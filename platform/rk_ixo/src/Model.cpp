@@ -7,6 +7,8 @@
 
 #include <boost/uuid/uuid_io.hpp>
 
+#include <algorithm>
+
 namespace rk::ixo {
 
 using corvel::core::except::throwMessage;
@@ -88,6 +90,7 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
         dataSource_->elementDestroyed(element);
     element.live_ = false;
     element.model_ = nullptr;
+    element.onDestroyed();
     element.removeRef();
 }
 
@@ -115,6 +118,40 @@ void ModelImpl::destroyAllContents() {
         throw;
     }
     loading_ = saved;
+}
+
+void ModelImpl::adoptContents(ModelImpl& other) {
+    if (&other == this)
+        return;
+    throwIfNotWritable();
+    other.throwIfNotWritable();
+    std::vector<ModelElementImpl*> moving;
+    moving.reserve(other.elements_.size());
+    for (const auto& [uuid, e] : other.elements_) {
+        if (elements_.count(uuid) != 0)
+            throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(uuid)));
+        moving.push_back(e);
+    }
+    std::sort(moving.begin(), moving.end(),
+              [](const ModelElementImpl* a, const ModelElementImpl* b) { return a->seq_ < b->seq_; });
+    elements_.reserve(elements_.size() + moving.size());
+    for (ModelElementImpl* e : moving) {
+        if (!e->proxy_) {
+            other.unlink(*e);
+            --other.loaded_;
+        }
+        other.elements_.erase(e->uuid_);
+        e->model_ = this;
+        e->seq_ = nextSequence_++;
+        elements_.emplace(e->uuid_, e);
+        if (!e->proxy_) {
+            link(*e);
+            ++loaded_;
+        }
+    }
+    if (writesThrough())
+        for (ModelElementImpl* e : moving)
+            dataSource_->elementCreated(*e);
 }
 
 void ModelImpl::destroy() {

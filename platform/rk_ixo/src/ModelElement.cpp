@@ -25,7 +25,9 @@ void ModelElementImpl::resolve() {
 }
 
 void ModelElementImpl::resolveCollections() const {
-    if (!collectionsPending_)
+    // While the store fills elements in, a reference set on an item must not start loading that
+    // item's collections: the element being made is not in the model yet and would be made twice.
+    if (!collectionsPending_ || (model_ != nullptr && model_->isLoading()))
         return;
     collectionsPending_ = false;
     if (live_ && model_ != nullptr && model_->getDataSource() != nullptr)

@@ -21,7 +21,8 @@ Registry& registry() {
 
 } // namespace
 
-Package::Package(std::string name, std::string version) : name_(std::move(name)), version_(std::move(version)) {
+Package::Package(std::string name, std::string version)
+    : name_(std::move(name)), version_(std::move(version)) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.packages.push_back(this);

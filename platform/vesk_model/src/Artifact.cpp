@@ -103,13 +103,10 @@ void ArtifactImpl::onDestroy() {
     for (SlotImpl* s : slots_)
         s->parentFile_ = nullptr;
     slots_.clear();
-    // Still indexed here, and the model unlinks the element by its parent after this: the parent
-    // changes through the index. No change is reported; the store loses the element next.
-    beginIndexedChange(Artifact::parentArtifact());
-    parent_.reset();
-    if (attached() && !isProxy())
-        modelImpl()->index(*this, Artifact::parentArtifact());
+    // The parent stays until the model has unlinked the element from its indexes by it.
 }
+
+void ArtifactImpl::onDestroyed() { parent_.reset(); }
 
 Artifact::Builder& Artifact::Builder::doSetStorage(const ArtifactStorage& storage) {
     storage_ = storage;

@@ -24,9 +24,13 @@ struct BadFile {
 };
 
 // For test names and failure messages: the label alone instead of the row's bytes.
-void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.label; }
+void PrintTo(const BadFile& bad, std::ostream* os) {
+    *os << bad.label;
+}
 
-std::string half(const std::string& text) { return text.substr(0, text.size() / 2); }
+std::string half(const std::string& text) {
+    return text.substr(0, text.size() / 2);
+}
 
 std::vector<BadFile> badFiles() {
     const std::string xp = xmlPair();
@@ -40,6 +44,7 @@ std::vector<BadFile> badFiles() {
         {"Malformed", "<model><element></model>", "{\"format\": \"rk.ixo.model\",, }", "MalformedXml",
          "MalformedJson", "line 1", "line 1"},
         {"SecondRoot", xp + "<model/>", jp + "{}", "MalformedXml", "MalformedJson", "line", "line"},
+        {"OneCharacterAfterTheRoot", xp + "x", jp + "x", "MalformedXml", "MalformedJson", "", ""},
         {"OtherFormat", jp, xp, "OtherFormat", "OtherFormat", "", ""},
         {"WrongRoot", "<project version=\"4\"/>", "[1, 2]", "WrongRoot", "WrongRoot", "line 1", ""},
         {"ForeignDocument", "<model version=\"3\"/>", "{\"name\": \"package\", \"version\": \"3\"}",
@@ -65,13 +70,14 @@ std::vector<BadFile> badFiles() {
                   "\"packageVersion\": \"1.0\", \"uuid\": \"44444444-4444-4444-8444-444444444444\""),
          "UnknownPackage", "UnknownPackage", "", ""},
         {"BadModelUuid",
-         xml("", "format=\"rk.ixo.model\" formatVersion=\"1\" package=\"vesk\" packageVersion=\"1.0\" uuid=\"x\""),
+         xml("", "format=\"rk.ixo.model\" formatVersion=\"1\" package=\"vesk\" packageVersion=\"1.0\" "
+                 "uuid=\"x\""),
          json("", "\"format\": \"rk.ixo.model\", \"formatVersion\": 1, \"package\": \"vesk\", "
                   "\"packageVersion\": \"1.0\", \"uuid\": \"x\""),
          "BadUuid", "BadUuid", "", ""},
         {"UnknownClass", xml(xmlElement("vesk.Nothing", kStorageUuid, "")),
-         json(jsonElement("vesk.Nothing", kStorageUuid, "", true)), "UnknownClass", "UnknownClass", "element 1",
-         "element 1"},
+         json(jsonElement("vesk.Nothing", kStorageUuid, "", true)), "UnknownClass", "UnknownClass",
+         "element 1", "element 1"},
         {"ClassOfAnotherPackage", xml(xmlElement("rk.ixo.Model", kStorageUuid, "")),
          json(jsonElement("rk.ixo.Model", kStorageUuid, "", true)), "UnknownClass", "UnknownClass", "", ""},
         {"AbstractClass", xml(xmlElement("vesk.Item", kStorageUuid, "")),
@@ -80,32 +86,36 @@ std::vector<BadFile> badFiles() {
          jsonPair(",\n" + jsonProperty("Colour", "String", "\"red\"")), "UnknownProperty", "UnknownProperty",
          "line 8", "element 2 (" + kArtifactUuid + ")"},
         {"ReadOnlyProperty", xmlPair(xmlProperty("IsElement", "Boolean", "true")),
-         jsonPair(",\n" + jsonProperty("IsElement", "Boolean", "true")), "UnknownProperty", "UnknownProperty", "",
-         ""},
-        {"DuplicateProperty", xmlPair(xmlProperty("Address", "String", "/a") + xmlProperty("Address", "String", "/b")),
+         jsonPair(",\n" + jsonProperty("IsElement", "Boolean", "true")), "UnknownProperty", "UnknownProperty",
+         "", ""},
+        {"DuplicateProperty",
+         xmlPair(xmlProperty("Address", "String", "/a") + xmlProperty("Address", "String", "/b")),
          jsonPair(address + address), "DuplicateProperty", "DuplicateProperty", "", ""},
         {"WrongTypeName", xmlPair(xmlProperty("Address", "Int32", "5")),
          jsonPair(",\n" + jsonProperty("Address", "Int32", "\"5\"")), "WrongType", "WrongType", "", ""},
         {"WrongValueKind", xmlPair(xmlProperty("StatusWord", "String", "5")),
          jsonPair(",\n" + jsonProperty("StatusWord", "UInt32", "\"5\"")), "WrongType", "WrongType", "", ""},
         {"NumberOutOfRange", xmlPair(xmlProperty("StatusWord", "UInt32", "4294967296")),
-         jsonPair(",\n" + jsonProperty("StatusWord", "UInt32", "4294967296")), "BadValue", "BadValue", "", ""},
+         jsonPair(",\n" + jsonProperty("StatusWord", "UInt32", "4294967296")), "BadValue", "BadValue", "",
+         ""},
         {"NotABoolean", xmlPair(xmlProperty("IsFile", "Boolean", "yes")),
          jsonPair(",\n" + jsonProperty("IsFile", "Boolean", "1")), "BadValue", "WrongType", "", ""},
         {"BadHexText", xmlPair("<property name=\"Address\" type=\"String\" enc=\"hex\">12345</property>\n"),
-         jsonPair(",\n" + jsonProperty("Address", "String", "{\"hex\": \"12345\"}")), "BadValue", "BadValue", "",
+         jsonPair(",\n" + jsonProperty("Address", "String", "{\"hex\": \"12345\"}")), "BadValue", "BadValue",
+         "", ""},
+        {"BadElementUuid", xmlPair("", "not-a-uuid"), jsonPair("", "not-a-uuid"), "BadUuid", "BadUuid", "",
          ""},
-        {"BadElementUuid", xmlPair("", "not-a-uuid"), jsonPair("", "not-a-uuid"), "BadUuid", "BadUuid", "", ""},
         {"BadReferenceUuid", xmlPair(xmlProperty("ParentArtifact", "Reference", "1234")),
-         jsonPair(",\n" + jsonProperty("ParentArtifact", "Reference", "\"1234\"")), "BadUuid", "BadUuid", "", ""},
+         jsonPair(",\n" + jsonProperty("ParentArtifact", "Reference", "\"1234\"")), "BadUuid", "BadUuid", "",
+         ""},
         {"DanglingReference", xmlPair(xmlProperty("ParentArtifact", "Reference", kNowhereUuid)),
          jsonPair(",\n" + jsonProperty("ParentArtifact", "Reference", "\"" + kNowhereUuid + "\"")),
          "DanglingReference", "DanglingReference", "line 8", "element 2 (" + kArtifactUuid + ")"},
         {"ReferenceOfWrongClass", xmlPair(xmlProperty("ParentArtifact", "Reference", kStorageUuid)),
          jsonPair(",\n" + jsonProperty("ParentArtifact", "Reference", "\"" + kStorageUuid + "\"")),
          "WrongReferenceClass", "WrongReferenceClass", "", ""},
-        {"DuplicateElementUuid", xmlPair("", kStorageUuid), jsonPair("", kStorageUuid), "DuplicateElementUuid",
-         "DuplicateElementUuid", "element 2", "element 2"},
+        {"DuplicateElementUuid", xmlPair("", kStorageUuid), jsonPair("", kStorageUuid),
+         "DuplicateElementUuid", "DuplicateElementUuid", "element 2", "element 2"},
         {"ElementWithoutClass", xml("<element uuid=\"" + kStorageUuid + "\"/>\n"),
          json("{\"uuid\": \"" + kStorageUuid + "\"}"), "MissingField", "MissingField", "", ""},
         {"UnexpectedContent", xml(xmlElement("vesk.ArtifactStorage", kStorageUuid, "<colour/>\n")),

@@ -11,8 +11,9 @@ inline const std::string kNowhereUuid = "33333333-3333-4333-8333-333333333333";
 
 inline const std::string kXmlHeader = "format=\"rk.ixo.model\" formatVersion=\"1\" package=\"vesk\" "
                                       "packageVersion=\"1.0\" uuid=\"44444444-4444-4444-8444-444444444444\"";
-inline const std::string kJsonHeader = "\"format\": \"rk.ixo.model\", \"formatVersion\": 1, \"package\": \"vesk\", "
-                                       "\"packageVersion\": \"1.0\", \"uuid\": \"44444444-4444-4444-8444-444444444444\"";
+inline const std::string kJsonHeader =
+    "\"format\": \"rk.ixo.model\", \"formatVersion\": 1, \"package\": \"vesk\", "
+    "\"packageVersion\": \"1.0\", \"uuid\": \"44444444-4444-4444-8444-444444444444\"";
 
 inline std::string xml(const std::string& elements, const std::string& header = kXmlHeader) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model " + header + ">\n" + elements + "</model>\n";
@@ -22,7 +23,8 @@ inline std::string json(const std::string& elements, const std::string& header =
     return "{" + header + ",\n\"elements\": [" + elements + "]}\n";
 }
 
-inline std::string xmlElement(const std::string& className, const std::string& uuid, const std::string& body) {
+inline std::string xmlElement(const std::string& className, const std::string& uuid,
+                              const std::string& body) {
     return "<element class=\"" + className + "\" uuid=\"" + uuid + "\">\n" + body + "</element>\n";
 }
 
@@ -41,16 +43,19 @@ inline std::string jsonProperty(const std::string& name, const std::string& type
 }
 
 // A storage, then an artifact in it with the given extra properties.
-inline std::string xmlPair(const std::string& artifactBody = "", const std::string& artifactUuid = kArtifactUuid) {
+inline std::string xmlPair(const std::string& artifactBody = "",
+                           const std::string& artifactUuid = kArtifactUuid) {
     return xml(xmlElement("vesk.ArtifactStorage", kStorageUuid, xmlProperty("CustomId", "StdString", "s")) +
                xmlElement("vesk.Artifact", artifactUuid,
                           xmlProperty("Storage", "Reference", kStorageUuid) + artifactBody));
 }
 
-inline std::string jsonPair(const std::string& artifactBody = "", const std::string& artifactUuid = kArtifactUuid) {
-    return json(jsonElement("vesk.ArtifactStorage", kStorageUuid, jsonProperty("CustomId", "StdString", "\"s\"")) +
-                jsonElement("vesk.Artifact", artifactUuid,
-                            jsonProperty("Storage", "Reference", "\"" + kStorageUuid + "\"") + artifactBody, true));
+inline std::string jsonPair(const std::string& artifactBody = "",
+                            const std::string& artifactUuid = kArtifactUuid) {
+    return json(
+        jsonElement("vesk.ArtifactStorage", kStorageUuid, jsonProperty("CustomId", "StdString", "\"s\"")) +
+        jsonElement("vesk.Artifact", artifactUuid,
+                    jsonProperty("Storage", "Reference", "\"" + kStorageUuid + "\"") + artifactBody, true));
 }
 
 } // namespace rk::ixo::io::test::doc

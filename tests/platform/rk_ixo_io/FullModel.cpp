@@ -10,8 +10,10 @@ Model makeFullModel() {
                                     .doSetId(ArtifactStorage::createId("workspace"))
                                     .doSetCustomId(kBadUtf8)
                                     .create();
-    ArtifactStorage archive =
-        ArtifactStorage::Builder(m).doSetId(ArtifactStorage::createId("archive")).doSetCustomId("Ablage-\xC3\xA4").create();
+    ArtifactStorage archive = ArtifactStorage::Builder(m)
+                                  .doSetId(ArtifactStorage::createId("archive"))
+                                  .doSetCustomId("Ablage-\xC3\xA4")
+                                  .create();
     (void)archive;
 
     const std::u16string fileAddress = u"/project/contr\u00F4le" + kCrText + u".mdl";
@@ -58,29 +60,45 @@ Model makeFullModel() {
                     .doSetAddress(u"util_init")
                     .doSetType("symbol_slot")
                     .create();
-    slot->setId(Uuid{{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0, 0x0f, 0xed, 0xcb, 0xa9, 0x87, 0x65, 0x43, 0x21}});
+    slot->setId(Uuid{
+        {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0, 0x0f, 0xed, 0xcb, 0xa9, 0x87, 0x65, 0x43, 0x21}});
     slot->setParentAddressResolutionCriteria(symbols);
     slot->setHandlingArtifact(file);
     slot->setCustomData(u"note", kCrText);
     slot->setPropertyValue(u"kind", u"extern");
 
-    ResolutionCriteria byPath = ResolutionCriteria::Builder(m).doSetResolutionType(ResolutionType{7}).create();
+    ResolutionCriteria byPath =
+        ResolutionCriteria::Builder(m).doSetResolutionType(ResolutionType{7}).create();
     Slot pathSlot = Slot::Builder(m).doSetParentAddress(u"/project/other.mdl").doSetAddress(u"Out1").create();
     pathSlot->setParentAddressResolutionCriteria(byPath);
 
-    Relationship needs =
-        Relationship::Builder(m).doSetType(RelationshipType::REQUIRES).doSetSourceItem(file).doSetDestinationItem(block).create();
-    Relationship::Builder(m).doSetType(RelationshipType::CONTAINS).doSetSourceItem(run).doSetDestinationItem(block).create();
+    Relationship needs = Relationship::Builder(m)
+                             .doSetType(RelationshipType::REQUIRES)
+                             .doSetSourceItem(file)
+                             .doSetDestinationItem(block)
+                             .create();
+    Relationship::Builder(m)
+        .doSetType(RelationshipType::CONTAINS)
+        .doSetSourceItem(run)
+        .doSetDestinationItem(block)
+        .create();
     Relationship::Builder(m)
         .doSetType(RelationshipType::DERIVES)
         .doSetSourceItem(slot)
         .doSetDestinationItem(block)
         .doSetDestinationIsOwner(true)
         .create();
-    Relationship open =
-        Relationship::Builder(m).doSetType(RelationshipType::TRACES).doSetSourceItem(file).doSetDestinationItem(slot).create();
+    Relationship open = Relationship::Builder(m)
+                            .doSetType(RelationshipType::TRACES)
+                            .doSetSourceItem(file)
+                            .doSetDestinationItem(slot)
+                            .create();
     open->setSlot(slot);
-    Relationship::Builder(m).doSetType(RelationshipType{42}).doSetSourceItem(pathSlot).doSetDestinationItem(run).create();
+    Relationship::Builder(m)
+        .doSetType(RelationshipType{42})
+        .doSetSourceItem(pathSlot)
+        .doSetDestinationItem(run)
+        .create();
     // The block's incoming collection ends [contains, derives, requires] and the file's outgoing
     // [traces, requires]: neither is the order the relationships were made in.
     needs->setDestinationItem(run);
@@ -95,8 +113,11 @@ Model makeFullModel() {
     safety->addAssociation(slot);
     safety->addAssociation(file);
     safety->addAssociation(run);
-    SharedProperty level =
-        SharedProperty::Builder(m).doSetId(SharedProperty::createId("level", u"3")).doSetName("level").doSetValue(u"3").create();
+    SharedProperty level = SharedProperty::Builder(m)
+                               .doSetId(SharedProperty::createId("level", u"3"))
+                               .doSetName("level")
+                               .doSetValue(u"3")
+                               .create();
     level->addAssociation(block);
 
     qrv::QueryConfiguration::Builder(m)

@@ -33,7 +33,9 @@ std::string outcomeOf(const Format& format, const std::string& text, const Scrat
     return "";
 }
 
-bool isCleanOutcome(const std::string& outcome) { return outcome.empty() || outcome.rfind("rkx:io:", 0) == 0; }
+bool isCleanOutcome(const std::string& outcome) {
+    return outcome.empty() || outcome.rfind("rkx:io:", 0) == 0;
+}
 
 // A small model with every kind of value, texts in both forms and references both ways.
 Model smallModel() {
@@ -47,7 +49,8 @@ Model smallModel() {
                               .create();
     vesk::TaskEvidence run = vesk::TaskEvidence::Builder(m).doSetTime(5).create();
     vesk::Relationship::Builder(m).doSetSourceItem(run).doSetDestinationItem(file).create();
-    vesk::SymbolResolutionCriteria c = vesk::SymbolResolutionCriteria::Builder(m).doAddFileExtension(u".c").create();
+    vesk::SymbolResolutionCriteria c =
+        vesk::SymbolResolutionCriteria::Builder(m).doAddFileExtension(u".c").create();
     vesk::Slot slot = vesk::Slot::Builder(m).create();
     slot->setParentAddressResolutionCriteria(c);
     vesk::SharedProperty p = vesk::SharedProperty::Builder(m).doSetName("n").create();
@@ -119,10 +122,10 @@ std::vector<Hostile> hostileInputs() {
         return xml(xmlElement("vesk.Artifact", kArtifactUuid, xmlProperty("StatusWord", "UInt32", value)));
     };
     return {
-        {"DeepAtTheRoot", repeat("<a>", kDeep) + repeat("</a>", kDeep), repeat("[", kDeep) + repeat("]", kDeep),
-         "WrongRoot", "WrongRoot"},
-        {"DeepAndOpen", "<model>" + repeat("<a>", kDeep), "{\"format\": " + repeat("[", kDeep), "TruncatedFile",
-         "UnknownFormat"},
+        {"DeepAtTheRoot", repeat("<a>", kDeep) + repeat("</a>", kDeep),
+         repeat("[", kDeep) + repeat("]", kDeep), "WrongRoot", "WrongRoot"},
+        {"DeepAndOpen", "<model>" + repeat("<a>", kDeep), "{\"format\": " + repeat("[", kDeep),
+         "TruncatedFile", "UnknownFormat"},
         {"DeepInAValue", xmlAddress(repeat("<a>", kDeep) + repeat("</a>", kDeep)),
          jsonValue("CustomData", "TextMap", repeat("[", kDeep) + repeat("]", kDeep)), "UnexpectedContent",
          "WrongType"},
@@ -133,13 +136,17 @@ std::vector<Hostile> hostileInputs() {
          jsonValue("StatusWord", "UInt32", "99999999999999999999999999999999"), "BadValue", "WrongType"},
         {"NumberOverflow", xmlStatus("1e999"), jsonValue("StatusWord", "UInt32", "1e999"), "BadValue",
          "MalformedJson"},
-        {"NegativeForUnsigned", xmlStatus("-1"), jsonValue("StatusWord", "UInt32", "-1"), "BadValue", "BadValue"},
-        {"NumberWithSpace", xmlStatus(" 1"), jsonValue("StatusWord", "UInt32", "1.0"), "BadValue", "WrongType"},
+        {"NegativeForUnsigned", xmlStatus("-1"), jsonValue("StatusWord", "UInt32", "-1"), "BadValue",
+         "BadValue"},
+        {"NumberWithSpace", xmlStatus(" 1"), jsonValue("StatusWord", "UInt32", "1.0"), "BadValue",
+         "WrongType"},
         {"NullEverywhere", xmlStatus(""), jsonValue("StatusWord", "UInt32", "null"), "BadValue", "WrongType"},
     };
 }
 
-void PrintTo(const Hostile& h, std::ostream* os) { *os << h.label; }
+void PrintTo(const Hostile& h, std::ostream* os) {
+    *os << h.label;
+}
 
 class HostileTable : public ::testing::TestWithParam<std::tuple<Hostile, const Format*>> {};
 
@@ -203,8 +210,9 @@ TEST(HostileXml, WrongValuesAndMissingPartsAnywhereEndCleanly) {
     const std::string path = dir.path("small.xml");
     save(xmlFormat(), smallModel(), path);
     const std::string text = readText(path);
-    const char* replacements[] = {"", "x", "-1", "4294967296", "true", "11111111-1111-4111-8111-111111111111",
-                                  "vesk.Item", "hex", "String"};
+    const char* replacements[] = {"",           "x",    "-1",
+                                  "4294967296", "true", "11111111-1111-4111-8111-111111111111",
+                                  "vesk.Item",  "hex",  "String"};
     const auto outcomeOfChange = [&](const std::function<void(pugi::xml_document&, std::size_t)>& change,
                                      std::size_t index) {
         pugi::xml_document d;
@@ -246,9 +254,9 @@ TEST(HostileXml, WrongValuesAndMissingPartsAnywhereEndCleanly) {
                 index);
             ASSERT_TRUE(isCleanOutcome(outcome)) << "node " << index << " = " << r << ": " << outcome;
         }
-        const std::string outcome =
-            outcomeOfChange([&](pugi::xml_document& d, std::size_t i) { nodeAt(d, i).parent().remove_child(nodeAt(d, i)); },
-                            index);
+        const std::string outcome = outcomeOfChange(
+            [&](pugi::xml_document& d, std::size_t i) { nodeAt(d, i).parent().remove_child(nodeAt(d, i)); },
+            index);
         ASSERT_TRUE(isCleanOutcome(outcome)) << "without node " << index << ": " << outcome;
     }
 }

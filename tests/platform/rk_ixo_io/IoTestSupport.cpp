@@ -30,7 +30,9 @@ const Format& jsonFormat() {
     return f;
 }
 
-std::string formatName(const testing::TestParamInfo<const Format*>& info) { return info.param->name; }
+std::string formatName(const testing::TestParamInfo<const Format*>& info) {
+    return info.param->name;
+}
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "rk_ixo_io.XXXXXX").string();
@@ -52,7 +54,9 @@ std::vector<std::string> ScratchDir::entries() const {
     return names;
 }
 
-std::u16string u16(const std::string& path) { return jw::i18n::to_ustring(path); }
+std::u16string u16(const std::string& path) {
+    return jw::i18n::to_ustring(path);
+}
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -120,7 +124,9 @@ std::vector<ModelElement> elementsOf(const Model& model) {
 
 namespace {
 
-std::string uuidOf(const ModelElement& e) { return e ? boost::uuids::to_string(e.get()->getUuid()) : "null"; }
+std::string uuidOf(const ModelElement& e) {
+    return e ? boost::uuids::to_string(e.get()->getUuid()) : "null";
+}
 
 // References compare by their targets' element uuids, everything else by value.
 std::vector<std::string> comparable(const Value& v) {

@@ -108,7 +108,9 @@ TEST_P(RoundTrip, EveryTextComesBackBitForBit) {
         vesk::Slot s = vesk::Slot::Builder(m).doSetAddress(t).doSetType(jw::i18n::to_string(t)).create();
         s->setCustomData(t, t);
     }
-    vesk::ArtifactStorage::Builder(m).doSetCustomId(std::string("\x00\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80", 10)).create();
+    vesk::ArtifactStorage::Builder(m)
+        .doSetCustomId(std::string("\x00\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80", 10))
+        .create();
     save(format(), m, file());
     expectSameModel(m, load(format(), file()));
 }
@@ -117,7 +119,8 @@ TEST_P(RoundTrip, EveryTextComesBackBitForBit) {
 // target's are told apart by element uuid alone.
 TEST_P(RoundTrip, ReferencesReachElementsAlreadyInTheTarget) {
     Model elsewhere = Model::create();
-    vesk::ArtifactStorage storage = vesk::ArtifactStorage::Builder(elsewhere).doSetCustomId("shared").create();
+    vesk::ArtifactStorage storage =
+        vesk::ArtifactStorage::Builder(elsewhere).doSetCustomId("shared").create();
     Model m = Model::create();
     vesk::Artifact::Builder(m).doSetAddress(u"/a.mdl").doSetStorage(storage).create();
     save(format(), m, file());

@@ -77,14 +77,67 @@ TEST_P(Save, AWriteThatFailsPartWayKeepsTheOldFile) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{name()});
 }
 
-// A document names one package; classes that no package holds, or of two packages, cannot be
-// written as one.
-TEST_P(Save, RefusesClassesOfNoPackage) {
-    static const meta::MetaClass loose("test.Loose", "test.Loose", &ModelElement::metaClass(),
-                                       [] { return new vesk::ResolutionCriteriaImpl(loose); });
+// A package of the tests' own, beside the artifact model's: one class with one property.
+class ThingImpl : public ModelElementImpl {
+public:
+    explicit ThingImpl(const meta::MetaClass& c) : ModelElementImpl(c) {}
+    std::uint64_t count = 0;
+};
+
+class ThingPackage : public meta::Package {
+public:
+    static const ThingPackage& get() {
+        static const ThingPackage instance;
+        return instance;
+    }
+    meta::MetaClass thing{"test.things.Thing", "test.things.Thing", &ModelElement::metaClass(),
+                          [this] { return new ThingImpl(thing); }};
+
+private:
+    ThingPackage() : Package("test.things", "2.5") {
+        meta::PropertyImpl count;
+        count.name = u"Count";
+        count.type = &meta::Type::uint64();
+        count.get = [](const ModelElementImpl& e) {
+            return Value(meta::Type::uint64(), static_cast<const ThingImpl&>(e).count);
+        };
+        count.set = [](ModelElementImpl& e, const Value& v) {
+            static_cast<ThingImpl&>(e).count = v.as<std::uint64_t>();
+        };
+        thing.addProperty(std::move(count));
+        addClass(thing);
+    }
+};
+
+ModelElement makeThing(const Model& m, std::uint64_t count) {
+    const meta::Property p = ThingPackage::get().thing.findProperty(u"Count");
+    return ModelElement(m->createElement(ThingPackage::get().thing, nullptr, [&](ModelElementImpl& e) {
+        p.set(e, Value(meta::Type::uint64(), count));
+    }));
+}
+
+// The document names the package of its elements' classes, whichever package that is.
+TEST_P(Save, NamesThePackageOfTheClasses) {
     Model m = Model::create();
-    m->createElement(loose, nullptr, nullptr);
-    EXPECT_EQ(errorIdOf([&] { save(format(), m, file()); }), "rkx:io:ClassWithoutPackage");
+    makeThing(m, 7);
+    makeThing(m, ~std::uint64_t{0});
+    save(format(), m, file());
+    EXPECT_NE(readText(file()).find("test.things"), std::string::npos);
+    expectSameModel(m, load(format(), file()));
+}
+
+// A document names one package: classes of none, or of two, cannot be written as one.
+TEST_P(Save, RefusesClassesOfNoPackageOrOfTwo) {
+    static const meta::MetaClass loose("test.Loose", "test.Loose", &ModelElement::metaClass(),
+                                       [] { return new ThingImpl(loose); });
+    Model orphan = Model::create();
+    orphan->createElement(loose, nullptr, nullptr);
+    EXPECT_EQ(errorIdOf([&] { save(format(), orphan, file()); }), "rkx:io:ClassWithoutPackage");
+
+    Model mixed = Model::create();
+    makeThing(mixed, 1);
+    vesk::ArtifactStorage::Builder(mixed).create();
+    EXPECT_EQ(errorIdOf([&] { save(format(), mixed, file()); }), "rkx:io:MixedPackages");
     EXPECT_TRUE(dir.entries().empty());
 }
 

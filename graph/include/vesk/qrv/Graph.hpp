@@ -118,6 +118,15 @@ public:
     std::vector<vesk::Artifact> getAllFileArtifacts() const;
     std::vector<vesk::Artifact> getAllElementsOf(const vesk::Artifact& file) const;
 
+    // --- files -------------------------------------------------------------------------------------
+    // The whole model, in the framework's XML or JSON form; true when they return.
+    bool saveAsXml(const std::u16string& path) const;
+    bool saveAsJson(const std::u16string& path) const;
+    // The model's contents replaced by the file's, the indexes rebuilt; a file that cannot be read
+    // changes nothing. The live-query cache is not touched.
+    void loadFromXml(const std::u16string& path);
+    void loadFromJson(const std::u16string& path);
+
     // --- live queries -----------------------------------------------------------------------------
     // The cached result for the configuration's uuid, or the result of running a query of it, then
     // kept. Const: the cache is reached through its owner, so a const graph fills it too.
@@ -143,6 +152,9 @@ private:
     vesk::Relationship resolveRelationship(const vesk::Relationship& relationship) const;
     // Removal of an artifact, and of any item a containment takes with it.
     bool removeContained(const vesk::Item& item);
+    template <class Parser>
+    void load(const std::u16string& path);
+    void populateIndexes();
 
     // Declaration order is the release order reversed: the destructor relies on it.
     vesk::utils::Logger logger;

@@ -27,9 +27,9 @@ struct Descriptor {
     corvel::core::except::throwMessage(msg::ReadFailed(path, std::string(std::strerror(error))));
 }
 
-} // namespace
-
-DocumentText::DocumentText(const std::u16string& path) {
+// Reads to the end rather than trusting the size, which a file that is being written changes. The
+// buffer is left uninitialised: filling it first would cost as much as the read.
+std::unique_ptr<char[]> readAll(const std::u16string& path, std::size_t& size) {
     const std::string native = jw::i18n::to_string(path);
     Descriptor file{::open(native.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0)
@@ -39,31 +39,56 @@ DocumentText::DocumentText(const std::u16string& path) {
         fail(path, errno);
     if (S_ISDIR(st.st_mode))
         fail(path, EISDIR);
-    std::string& content = bytes_;
-    // Read to the end rather than trust the size, which a file that is being written changes.
-    content.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16);
-    std::size_t used = 0;
+    std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 2 : 1 << 16;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    size = 0;
     for (;;) {
-        if (used == content.size())
-            content.resize(content.size() * 2);
-        const ssize_t n = ::read(file.fd, content.data() + used, content.size() - used);
+        // Always room for a NUL after the text.
+        if (size + 1 == capacity) {
+            std::unique_ptr<char[]> larger(new char[capacity * 2]);
+            std::memcpy(larger.get(), data.get(), size);
+            data = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(file.fd, data.get() + size, capacity - size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             fail(path, errno);
-        if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
+        if (n == 0) {
+            data[size] = '\0';
+            return data;
+        }
+        size += static_cast<std::size_t>(n);
     }
-    content.resize(used);
+}
 
-    const std::string_view bom = "\xEF\xBB\xBF";
-    begin_ = std::string_view(content).substr(0, 3) == bom ? 3 : 0;
+} // namespace
+
+DocumentText::DocumentText(const std::u16string& path) : path_(path) {
+    data_ = readAll(path, size_);
+    const std::string_view text = bytes();
+    begin_ = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     constexpr const char* kSpace = " \t\r\n";
-    begin_ = content.find_first_not_of(kSpace, begin_);
-    if (begin_ == std::string::npos)
+    begin_ = text.find_first_not_of(kSpace, begin_);
+    if (begin_ == std::string_view::npos)
         corvel::core::except::throwMessage(msg::EmptyFile(path));
-    end_ = content.find_last_not_of(kSpace) + 1;
+    end_ = text.find_last_not_of(kSpace) + 1;
+}
+
+std::string_view DocumentText::original() const {
+    if (!changed_)
+        return bytes();
+    if (original_.empty()) {
+        try {
+            std::size_t size = 0;
+            const std::unique_ptr<char[]> again = readAll(path_, size);
+            original_.assign(again.get(), size);
+        } catch (const std::exception&) {
+            // Gone since: the message says where by element alone.
+        }
+    }
+    return original_;
 }
 
 } // namespace rk::ixo::io::detail

@@ -13,7 +13,7 @@ void JSONParser::parseFile(const std::u16string& path, int) {
     const detail::DocumentText text(path);
     if (text.first() == '<')
         corvel::core::except::throwMessage(msg::OtherFormat(path, std::string("XML")));
-    detail::ModelLoader loader(target_, path, text.bytes());
+    detail::ModelLoader loader(target_, path, text);
     detail::JsonDocumentReader reader(loader, text);
     const std::string_view bytes = text.bytes();
     nlohmann::json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &reader);

@@ -136,8 +136,7 @@ private:
     }
 
     // A JSON string when the text is plain, else {"hex": "..."}.
-    template <class Text>
-    static void text(std::string& out, const Text& t) {
+    template <class Text> static void text(std::string& out, const Text& t) {
         out += '"';
         if (detail::appendPlain(out, t, Escape::Json)) {
             out += '"';
@@ -151,14 +150,12 @@ private:
         out += "\"}";
     }
 
-    template <class N>
-    static void number(std::string& out, N n) {
+    template <class N> static void number(std::string& out, N n) {
         char digits[24];
         out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
     }
 
-    template <class C, class F>
-    static void array(std::string& out, const C& collection, F&& each) {
+    template <class C, class F> static void array(std::string& out, const C& collection, F&& each) {
         out += '[';
         bool first = true;
         for (const auto& item : collection) {

@@ -15,23 +15,24 @@ namespace f = format;
 constexpr std::size_t npos = ModelLoader::npos;
 
 // The keys of each object, as bits of the set of keys met.
-constexpr const char* kRootKeys[] = {f::kFormat, f::kFormatVersion, f::kPackage, f::kPackageVersion, f::kUuid,
-                                     f::kElements};
+constexpr const char* kRootKeys[] = {f::kFormat,         f::kFormatVersion, f::kPackage,
+                                     f::kPackageVersion, f::kUuid,          f::kElements};
 constexpr const char* kElementKeys[] = {f::kClass, f::kUuid, f::kProperties};
 constexpr const char* kPropertyKeys[] = {f::kType, f::kValue};
 enum RootKey { kFormatKey, kFormatVersionKey, kPackageKey, kPackageVersionKey, kUuidKey, kElementsKey };
 enum ElementKey { kClassKey, kElementUuidKey, kPropertiesKey };
 enum PropertyKey { kTypeKey, kValueKey };
 
-template <std::size_t N>
-std::size_t keyIndex(const char* const (&keys)[N], const std::string& key) {
+template <std::size_t N> std::size_t keyIndex(const char* const (&keys)[N], const std::string& key) {
     for (std::size_t i = 0; i < N; ++i)
         if (key == keys[i])
             return i;
     return N;
 }
 
-bool has(unsigned keys, int key) { return (keys & (1u << key)) != 0; }
+bool has(unsigned keys, int key) {
+    return (keys & (1u << key)) != 0;
+}
 
 } // namespace
 
@@ -63,6 +64,11 @@ void JsonDocumentReader::unexpected(const Token& t, const std::string& expected)
     if (property_ != nullptr)
         what += " in the property \"" + property_->name + "\"";
     loader_.fail<msg::UnexpectedContent>(npos, what);
+}
+
+void JsonDocumentReader::expect(const Token& t, Token::Kind kind, const char* expected) const {
+    if (t.kind != kind)
+        unexpected(t, expected);
 }
 
 void JsonDocumentReader::wrongType(const Token& t) const {
@@ -125,8 +131,7 @@ bool JsonDocumentReader::value(const Token& t) {
         rootField(t);
         break;
     case State::Elements:
-        if (t.kind != Token::Object)
-            unexpected(t, "an element object");
+        expect(t, Token::Object, "an element object");
         loader_.beginElement(npos);
         elementKeys_ = 0;
         stack_.push_back(State::Element);
@@ -136,13 +141,11 @@ bool JsonDocumentReader::value(const Token& t) {
         elementField(t);
         break;
     case State::PropertyObject:
-        if (t.kind != Token::Object)
-            unexpected(t, "an object of type and value");
+        expect(t, Token::Object, "an object of type and value");
         stack_.back() = State::Property;
         break;
     case State::PropertyType:
-        if (t.kind != Token::String)
-            unexpected(t, "a type name");
+        expect(t, Token::String, "a type name");
         stack_.pop_back();
         loader_.checkType(*property_, *t.s, npos);
         break;
@@ -150,15 +153,13 @@ bool JsonDocumentReader::value(const Token& t) {
         propertyValue(t);
         break;
     case State::HexValue:
-        if (t.kind != Token::String)
-            unexpected(t, "hex digits");
+        expect(t, Token::String, "hex digits");
         stack_.pop_back();
         hex_ = std::move(*t.s);
         hasHex_ = true;
         break;
     case State::Entries:
-        if (t.kind != Token::Array)
-            unexpected(t, "a [key, value] pair");
+        expect(t, Token::Array, "a [key, value] pair");
         pair_.clear();
         stack_.push_back(State::Pair);
         break;
@@ -186,18 +187,15 @@ void JsonDocumentReader::rootField(const Token& t) {
         break;
     case kPackageKey:
     case kPackageVersionKey:
-        if (t.kind != Token::String)
-            unexpected(t, "a text");
+        expect(t, Token::String, "a text");
         (key_ == f::kPackage ? package_ : packageVersion_) = std::move(*t.s);
         break;
     case kUuidKey:
-        if (t.kind != Token::String)
-            unexpected(t, "a uuid text");
+        expect(t, Token::String, "a uuid text");
         loader_.uuid(*t.s, npos);
         break;
     default: // elements
-        if (t.kind != Token::Array)
-            unexpected(t, "an array of elements");
+        expect(t, Token::Array, "an array of elements");
         if (!has(rootKeys_, kFormatVersionKey))
             loader_.checkFormatVersion("", npos);
         for (int k = kPackageKey; k < kElementsKey; ++k)
@@ -211,18 +209,15 @@ void JsonDocumentReader::rootField(const Token& t) {
 void JsonDocumentReader::elementField(const Token& t) {
     switch (keyIndex(kElementKeys, key_)) {
     case kClassKey:
-        if (t.kind != Token::String)
-            unexpected(t, "a class name");
+        expect(t, Token::String, "a class name");
         loader_.setClass(*t.s, npos);
         break;
     case kElementUuidKey:
-        if (t.kind != Token::String)
-            unexpected(t, "a uuid text");
+        expect(t, Token::String, "a uuid text");
         loader_.setUuid(*t.s, npos);
         break;
     default: // properties
-        if (t.kind != Token::Object)
-            unexpected(t, "an object of properties");
+        expect(t, Token::Object, "an object of properties");
         if (!loader_.hasClass())
             loader_.fail<msg::MissingField>(npos, std::string(f::kClass));
         stack_.push_back(State::Properties);
@@ -310,8 +305,8 @@ void JsonDocumentReader::text(std::string&& s, bool hex) {
         break;
     case State::Pair:
         if (pair_.size() == 2)
-            loader_.fail<msg::UnexpectedContent>(npos, "more than a key and a value in a pair of the property \"" +
-                                                           property_->name + "\"");
+            loader_.fail<msg::UnexpectedContent>(
+                npos, "more than a key and a value in a pair of the property \"" + property_->name + "\"");
         pair_.push_back(utf16(s, hex));
         break;
     default: // the items of a text list
@@ -322,12 +317,12 @@ void JsonDocumentReader::text(std::string&& s, bool hex) {
 std::u16string JsonDocumentReader::utf16(const std::string& s, bool hex) const {
     std::optional<std::u16string> u = hex ? utf16FromHex(s) : utf16FromUtf8(s);
     if (!u)
-        loader_.fail<msg::BadValue>(npos, property_->name, hex ? "bad hex digits" : "a text that is not UTF-8");
+        loader_.fail<msg::BadValue>(npos, property_->name,
+                                    hex ? "bad hex digits" : "a text that is not UTF-8");
     return std::move(*u);
 }
 
-template <class N>
-N JsonDocumentReader::integer(const Token& t) const {
+template <class N> N JsonDocumentReader::integer(const Token& t) const {
     using Limits = std::numeric_limits<N>;
     if (t.kind == Token::UInt && t.u <= static_cast<std::uint64_t>(Limits::max()))
         return static_cast<N>(t.u);
@@ -410,10 +405,12 @@ bool JsonDocumentReader::parse_error(std::size_t position, const std::string&,
     std::string what = error.what();
     if (const std::size_t end = what.find("] "); what.rfind("[json.", 0) == 0 && end != std::string::npos)
         what.erase(0, end + 2);
-    if (const std::size_t end = what.find(": "); what.rfind("parse error", 0) == 0 && end != std::string::npos)
+    if (const std::size_t end = what.find(": ");
+        what.rfind("parse error", 0) == 0 && end != std::string::npos)
         what.erase(0, end + 2);
     const std::size_t at = position > 0 ? position - 1 : 0;
-    if (text_.endsAt(at))
+    // Past the end of the root value, whatever comes is extra rather than missing.
+    if (top() != State::Done && text_.endsAt(at))
         loader_.fail<msg::TruncatedFile>(at, what);
     loader_.fail<msg::MalformedJson>(at, what);
 }

@@ -74,10 +74,10 @@ private:
     void text(std::string&& s, bool hex);
     void commitProperty();
 
-    template <class N>
-    N integer(const Token& t) const;
+    template <class N> N integer(const Token& t) const;
     std::u16string utf16(const std::string& s, bool hex) const;
     [[noreturn]] void unexpected(const Token& t, const std::string& expected) const;
+    void expect(const Token& t, Token::Kind kind, const char* expected) const;
     [[noreturn]] void wrongType(const Token& t) const;
     static std::string describe(const Token& t);
 

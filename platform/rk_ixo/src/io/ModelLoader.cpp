@@ -1,6 +1,7 @@
 #include "ModelLoader.hpp"
 
 #include "DocumentFormat.hpp"
+#include "DocumentText.hpp"
 #include "TextCodec.hpp"
 
 #include <rk/ixo/io/IoMessages.hpp>
@@ -18,13 +19,14 @@ std::string uuidText(const Uuid& uuid) {
 
 } // namespace
 
-ModelLoader::ModelLoader(const Model& target, const std::u16string& path, std::string_view text)
-    : target_(target), path_(path), text_(text) {}
+ModelLoader::ModelLoader(const Model& target, const std::u16string& path, const DocumentText& text)
+    : target_(target), path_(path), text_(text), lazy_(target->loadsLazily()) {}
 
 std::string ModelLoader::where(std::size_t offset) const {
     std::string s;
-    if (offset != npos && offset <= text_.size()) {
-        const std::string_view before = text_.substr(0, offset);
+    const std::string_view text = offset != npos ? text_.original() : std::string_view();
+    if (offset != npos && offset <= text.size()) {
+        const std::string_view before = text.substr(0, offset);
         const std::size_t lineStart = before.rfind('\n');
         const std::size_t column = lineStart == npos ? offset + 1 : offset - lineStart;
         s = "line " + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + " column " +
@@ -114,7 +116,8 @@ const PersistedProperty& ModelLoader::property(std::string_view name, std::size_
 void ModelLoader::checkType(const PersistedProperty& property, std::string_view typeName,
                             std::size_t offset) const {
     if (typeName != property.property.getType().getName())
-        fail<msg::WrongType>(offset, property.name, property.property.getType().getName(), std::string(typeName));
+        fail<msg::WrongType>(offset, property.name, property.property.getType().getName(),
+                             std::string(typeName));
 }
 
 void ModelLoader::setPlain(const PersistedProperty& property, Value value) {
@@ -126,7 +129,8 @@ void ModelLoader::defer(std::vector<Deferred>& into, const PersistedProperty& pr
     into.push_back({ModelElement(), &property, number_, offset, first, uuids_.size() - first});
 }
 
-void ModelLoader::setReference(const PersistedProperty& property, std::string_view uuidText, std::size_t offset) {
+void ModelLoader::setReference(const PersistedProperty& property, std::string_view uuidText,
+                               std::size_t offset) {
     const std::size_t first = uuids_.size();
     if (!uuidText.empty())
         uuids_.push_back(uuid(uuidText, offset));
@@ -145,12 +149,20 @@ void ModelLoader::endElement(std::size_t offset) {
         fail<msg::MissingField>(offset, std::string(format::kClass));
     if (!hasUuid_)
         fail<msg::MissingField>(offset, std::string(format::kUuid));
-    if (target_->findElement(uuid_, 1))
+    // The model refuses a uuid it holds; only a store's unloaded elements need asking about.
+    if (lazy_ && target_->findElement(uuid_, 1))
         fail<msg::DuplicateElementUuid>(offset, uuidText(uuid_));
-    ModelElement made(target_->createElement(class_->metaClass(), &uuid_, [this](ModelElementImpl& e) {
-        for (const auto& [property, value] : plain_)
-            property->property.set(e, value);
-    }));
+    ModelElement made;
+    try {
+        made = ModelElement(target_->createElement(class_->metaClass(), &uuid_, [this](ModelElementImpl& e) {
+            for (const auto& [property, value] : plain_)
+                property->property.set(e, value);
+        }));
+    } catch (const corvel::core::except::IMsgIDException& e) {
+        if (e.get_error_id() != "rkx:messages:DuplicateElementUuid")
+            throw;
+        fail<msg::DuplicateElementUuid>(offset, uuidText(uuid_));
+    }
     for (std::size_t i = firstReference_; i < references_.size(); ++i)
         references_[i].element = made;
     for (std::size_t i = firstList_; i < lists_.size(); ++i)
@@ -184,8 +196,9 @@ void ModelLoader::resolve(const std::vector<Deferred>& deferred) {
                           : Value(property.getType(), found);
         // A new element holds null references and empty lists already; setting them again would
         // only take it out of the model's indexes and put it back, which is slow for old elements.
-        if (!(d.element.get()->getValue(property) == value))
-            d.element.get()->setValue(property, value);
+        if (found.empty() && d.element.get()->getValue(property) == value)
+            continue;
+        d.element.get()->setValue(property, value);
     }
 }
 

@@ -14,6 +14,8 @@
 
 namespace rk::ixo::io::detail {
 
+class DocumentText;
+
 // Builds the content of a document into the target model, whichever format it came in. Elements
 // are made as they are read, with their saved element uuids and plain properties; references are
 // set once every element exists, and reference lists after them, so that orders that follow from
@@ -25,12 +27,11 @@ class ModelLoader {
 public:
     static constexpr std::size_t npos = std::string_view::npos;
 
-    ModelLoader(const Model& target, const std::u16string& path, std::string_view text);
+    ModelLoader(const Model& target, const std::u16string& path, const DocumentText& text);
 
     std::string where(std::size_t offset) const;
 
-    template <class Msg, class... A>
-    [[noreturn]] void fail(std::size_t offset, A&&... a) const {
+    template <class Msg, class... A> [[noreturn]] void fail(std::size_t offset, A&&... a) const {
         corvel::core::except::throwMessage(Msg(path_, where(offset), std::forward<A>(a)...));
     }
 
@@ -51,7 +52,8 @@ public:
     void setPlain(const PersistedProperty& property, Value value);
     // An empty text is a null reference.
     void setReference(const PersistedProperty& property, std::string_view uuidText, std::size_t offset);
-    void setReferenceList(const PersistedProperty& property, const std::vector<Uuid>& uuids, std::size_t offset);
+    void setReferenceList(const PersistedProperty& property, const std::vector<Uuid>& uuids,
+                          std::size_t offset);
     void endElement(std::size_t offset);
 
     // Sets the references, then the reference lists.
@@ -75,7 +77,7 @@ private:
 
     Model target_;
     std::u16string path_;
-    std::string_view text_;
+    const DocumentText& text_;
     ClassCatalog catalog_;
     const meta::Package* package_ = nullptr;
 
@@ -90,6 +92,9 @@ private:
     std::size_t firstReference_ = 0;
     std::size_t firstList_ = 0;
 
+    // Whether the target's store may hold elements that are not loaded: then it is asked about
+    // uuids too.
+    bool lazy_;
     std::vector<Deferred> references_;
     std::vector<Deferred> lists_;
     std::vector<Uuid> uuids_;

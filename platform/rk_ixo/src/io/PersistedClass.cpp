@@ -10,11 +10,16 @@ namespace {
 ValueKind kindOf(const meta::Type& type) {
     using meta::Type;
     static const std::pair<const Type*, ValueKind> kinds[] = {
-        {&Type::string(), ValueKind::String},       {&Type::stdString(), ValueKind::StdString},
-        {&Type::uuid(), ValueKind::Uuid},           {&Type::boolean(), ValueKind::Boolean},
-        {&Type::int32(), ValueKind::Int32},         {&Type::uint32(), ValueKind::UInt32},
-        {&Type::uint64(), ValueKind::UInt64},       {&Type::reference(), ValueKind::Reference},
-        {&Type::textMap(), ValueKind::TextMap},     {&Type::textList(), ValueKind::TextList},
+        {&Type::string(), ValueKind::String},
+        {&Type::stdString(), ValueKind::StdString},
+        {&Type::uuid(), ValueKind::Uuid},
+        {&Type::boolean(), ValueKind::Boolean},
+        {&Type::int32(), ValueKind::Int32},
+        {&Type::uint32(), ValueKind::UInt32},
+        {&Type::uint64(), ValueKind::UInt64},
+        {&Type::reference(), ValueKind::Reference},
+        {&Type::textMap(), ValueKind::TextMap},
+        {&Type::textList(), ValueKind::TextList},
         {&Type::referenceList(), ValueKind::ReferenceList},
     };
     for (const auto& [t, kind] : kinds)

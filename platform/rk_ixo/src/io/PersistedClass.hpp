@@ -11,7 +11,19 @@
 namespace rk::ixo::io::detail {
 
 // The value types, for switching on instead of comparing type identities.
-enum class ValueKind { String, StdString, Uuid, Boolean, Int32, UInt32, UInt64, Reference, TextMap, TextList, ReferenceList };
+enum class ValueKind {
+    String,
+    StdString,
+    Uuid,
+    Boolean,
+    Int32,
+    UInt32,
+    UInt64,
+    Reference,
+    TextMap,
+    TextList,
+    ReferenceList
+};
 
 struct PersistedProperty {
     meta::Property property;

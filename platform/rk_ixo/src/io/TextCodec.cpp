@@ -10,33 +10,32 @@ bool isPlainCodePoint(char32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void appendEscapedAscii(std::string& out, char c, Escape escape) {
-    switch (c) {
-    case '&':
-        out += escape == Escape::Json ? "&" : "&amp;";
-        return;
-    case '<':
-        out += escape == Escape::Json ? "<" : "&lt;";
-        return;
-    case '>':
-        out += escape == Escape::Json ? ">" : "&gt;";
-        return;
-    case '"':
-        out += escape == Escape::XmlText ? "\"" : escape == Escape::Json ? "\\\"" : "&quot;";
-        return;
-    case '\\':
-        out += escape == Escape::Json ? "\\\\" : "\\";
-        return;
-    case '\t':
-        // Attribute values lose raw whitespace to normalisation; JSON strings may not hold it raw.
-        out += escape == Escape::XmlText ? "\t" : escape == Escape::Json ? "\\t" : "&#9;";
-        return;
-    case '\n':
-        out += escape == Escape::XmlText ? "\n" : escape == Escape::Json ? "\\n" : "&#10;";
-        return;
-    default:
-        out += c;
+// How each ASCII character that some place escapes is written there, by Escape: in XML text, in
+// an XML attribute (whose raw whitespace the reader would normalise) and in a JSON string.
+struct EscapeTable {
+    const char* forms[128][3];
+    constexpr EscapeTable() : forms() {
+        set('&', "&amp;", "&amp;", "&");
+        set('<', "&lt;", "&lt;", "<");
+        set('>', "&gt;", "&gt;", ">");
+        set('"', "\"", "&quot;", "\\\"");
+        set('\\', "\\", "\\", "\\\\");
+        set('\t', "\t", "&#9;", "\\t");
+        set('\n', "\n", "&#10;", "\\n");
     }
+    constexpr void set(char c, const char* xmlText, const char* xmlAttribute, const char* json) {
+        forms[static_cast<int>(c)][0] = xmlText;
+        forms[static_cast<int>(c)][1] = xmlAttribute;
+        forms[static_cast<int>(c)][2] = json;
+    }
+};
+constexpr EscapeTable kEscapes;
+
+void appendEscapedAscii(std::string& out, char c, Escape escape) {
+    if (const char* form = kEscapes.forms[static_cast<int>(c)][static_cast<int>(escape)])
+        out += form;
+    else
+        out += c;
 }
 
 void appendUtf8CodePoint(std::string& out, char32_t c) {
@@ -87,14 +86,21 @@ std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t& i) {
     return c;
 }
 
+// Every element and reference goes through here, so a table instead of comparisons.
+struct HexTable {
+    signed char value[256];
+    constexpr HexTable() : value() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                       : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                       : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                              : -1;
+    }
+};
+constexpr HexTable kHexTable;
+
 int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexTable.value[static_cast<unsigned char>(c)];
 }
 
 // Reads `width` hex digits at s[i]; -1 when one is not a digit.
@@ -107,6 +113,21 @@ long readHex(std::string_view s, std::size_t i, std::size_t width) {
         v = v * 16 + d;
     }
     return v;
+}
+
+// Units of `width` digits each, as many as the units of the text type hold.
+template <class Text> std::optional<Text> fromHex(std::string_view hex) {
+    constexpr std::size_t width = 2 * sizeof(typename Text::value_type);
+    if (hex.size() % width != 0)
+        return std::nullopt;
+    Text out(hex.size() / width, typename Text::value_type());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const long v = readHex(hex, i * width, width);
+        if (v < 0)
+            return std::nullopt;
+        out[i] = static_cast<typename Text::value_type>(v);
+    }
+    return out;
 }
 
 } // namespace
@@ -164,29 +185,11 @@ void appendHex(std::string& out, std::string_view bytes) {
 }
 
 std::optional<std::u16string> utf16FromHex(std::string_view hex) {
-    if (hex.size() % 4 != 0)
-        return std::nullopt;
-    std::u16string out(hex.size() / 4, u'\0');
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const long v = readHex(hex, i * 4, 4);
-        if (v < 0)
-            return std::nullopt;
-        out[i] = static_cast<char16_t>(v);
-    }
-    return out;
+    return fromHex<std::u16string>(hex);
 }
 
 std::optional<std::string> bytesFromHex(std::string_view hex) {
-    if (hex.size() % 2 != 0)
-        return std::nullopt;
-    std::string out(hex.size() / 2, '\0');
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const long v = readHex(hex, i * 2, 2);
-        if (v < 0)
-            return std::nullopt;
-        out[i] = static_cast<char>(v);
-    }
-    return out;
+    return fromHex<std::string>(hex);
 }
 
 std::optional<std::u16string> utf16FromUtf8(std::string_view utf8) {
@@ -218,20 +221,19 @@ void appendUuid(std::string& out, const Uuid& uuid) {
 std::optional<Uuid> parseUuid(std::string_view text) {
     if (text.size() != 36)
         return std::nullopt;
+    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
+    static constexpr std::uint8_t kStarts[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     Uuid uuid{};
-    std::size_t at = 0;
+    int bad = 0;
     for (std::size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            if (text[at] != '-')
-                return std::nullopt;
-            ++at;
-        }
-        const long v = readHex(text, at, 2);
-        if (v < 0)
-            return std::nullopt;
-        uuid.data[i] = static_cast<std::uint8_t>(v);
-        at += 2;
+        const int high = hexValue(text[kStarts[i]]);
+        const int low = hexValue(text[kStarts[i] + 1]);
+        bad |= high | low;
+        uuid.data[i] = static_cast<std::uint8_t>(high * 16 + low);
     }
+    if (bad < 0)
+        return std::nullopt;
     return uuid;
 }
 

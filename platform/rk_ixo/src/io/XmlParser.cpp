@@ -23,7 +23,9 @@ using detail::ModelLoader;
 using detail::PersistedProperty;
 using detail::ValueKind;
 
-bool isSpace(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+bool isSpace(std::string_view s) {
+    return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
 
 // Walks the DOM into the loader. Attributes and children are checked by name, so that a foreign
 // document gets an error instead of being half read.
@@ -38,7 +40,8 @@ public:
                 if (root)
                     fail<msg::MalformedXml>(n, "a second root element");
                 root = n;
-            } else if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !isSpace(n.value())) {
+            } else if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) &&
+                       !isSpace(n.value())) {
                 fail<msg::MalformedXml>(n, "text outside the root element");
             }
         }
@@ -52,8 +55,7 @@ public:
     }
 
 private:
-    template <class Msg, class... A>
-    [[noreturn]] void fail(const pugi::xml_node& n, A&&... a) const {
+    template <class Msg, class... A> [[noreturn]] void fail(const pugi::xml_node& n, A&&... a) const {
         loader_.fail<Msg>(offset(n), std::forward<A>(a)...);
     }
 
@@ -80,11 +82,13 @@ private:
 
     // The values of the named attributes, null for those missing; others are errors.
     template <std::size_t N>
-    std::array<const char*, N> attributes(const pugi::xml_node& n, const std::array<const char*, N>& names) const {
+    std::array<const char*, N> attributes(const pugi::xml_node& n,
+                                          const std::array<const char*, N>& names) const {
         std::array<const char*, N> values{};
         for (const pugi::xml_attribute& a : n.attributes()) {
+            const char* name = a.name();
             std::size_t i = 0;
-            while (i < N && std::strcmp(names[i], a.name()) != 0)
+            while (i < N && (names[i][0] != name[0] || std::strcmp(names[i], name) != 0))
                 ++i;
             if (i == N)
                 fail<msg::UnexpectedContent>(n, "an attribute \"" + std::string(a.name()) + "\"");
@@ -110,8 +114,8 @@ private:
         const auto [format, version, package, packageVersion, uuid] =
             attributes<5>(root, {f::kFormat, f::kFormatVersion, f::kPackage, f::kPackageVersion, f::kUuid});
         loader_.checkFormatVersion(version != nullptr ? version : "", at);
-        loader_.checkPackage(required(root, package, f::kPackage), required(root, packageVersion, f::kPackageVersion),
-                             at);
+        loader_.checkPackage(required(root, package, f::kPackage),
+                             required(root, packageVersion, f::kPackageVersion), at);
         loader_.uuid(required(root, uuid, f::kUuid), at);
     }
 
@@ -251,8 +255,7 @@ private:
         return std::move(*u);
     }
 
-    template <class N>
-    N number(const pugi::xml_node& n, const PersistedProperty& p) {
+    template <class N> N number(const pugi::xml_node& n, const PersistedProperty& p) {
         const std::string_view s = text(n);
         N value{};
         const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -274,12 +277,14 @@ constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single
 // text ended early when nothing after the error closes a tag, or when the error moves on once every
 // closer is appended.
 bool endsEarly(const detail::DocumentText& text, std::size_t errorOffset) {
-    if (text.endsAt(errorOffset) || text.bytes().find('>', errorOffset) == std::string_view::npos)
+    const std::string_view original = text.original();
+    if (text.endsAt(errorOffset) || original.find('>', errorOffset) == std::string_view::npos)
         return true;
-    std::string longer(text.bytes());
+    std::string longer(original);
     longer += "\"'>-->]]>?>";
     pugi::xml_document doc;
-    const pugi::xml_parse_result r = doc.load_buffer(longer.data(), longer.size(), kOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result r =
+        doc.load_buffer(longer.data(), longer.size(), kOptions, pugi::encoding_utf8);
     return r || static_cast<std::size_t>(r.offset) > errorOffset;
 }
 
@@ -288,16 +293,18 @@ bool endsEarly(const detail::DocumentText& text, std::size_t errorOffset) {
 void XmlParser::parseFile(const std::u16string& path, int) {
     if (!target_)
         corvel::core::except::throwMessage(msg::NoTargetModel(path));
-    const detail::DocumentText text(path);
-    ModelLoader loader(target_, path, text.bytes());
+    detail::DocumentText text(path);
+    ModelLoader loader(target_, path, text);
     if (text.first() == '{' || text.first() == '[')
         corvel::core::except::throwMessage(msg::OtherFormat(path, std::string("JSON")));
     if (text.first() != '<')
         loader.fail<msg::MalformedXml>(text.begin(), "not XML");
 
     pugi::xml_document doc;
+    // In place: a copy of a large file costs as much as a good part of the parse.
+    const std::size_t size = text.bytes().size();
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.bytes().data(), text.bytes().size(), kOptions, pugi::encoding_utf8);
+        doc.load_buffer_inplace(text.changeableBytes(), size + 1, kOptions, pugi::encoding_utf8);
     if (!parsed) {
         const auto at = static_cast<std::size_t>(parsed.offset);
         if (endsEarly(text, at))

@@ -150,8 +150,7 @@ private:
         closeTag(out, tag, newline);
     }
 
-    template <class N>
-    static void closeNumber(std::string& out, N n) {
+    template <class N> static void closeNumber(std::string& out, N n) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
         out += '>';
@@ -160,8 +159,7 @@ private:
     }
 
     // One child per line; an empty collection closes the tag at once.
-    template <class C, class F>
-    static void children(std::string& out, const C& collection, F&& each) {
+    template <class C, class F> static void children(std::string& out, const C& collection, F&& each) {
         if (collection.empty()) {
             out += "/>\n";
             return;

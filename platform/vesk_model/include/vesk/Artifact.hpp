@@ -42,6 +42,7 @@ public:
 
 protected:
     void onDestroy() override;
+    void onDestroyed() override;
 
 private:
     friend class Artifact::Builder;

@@ -96,6 +96,10 @@ public:
 
     // Destroys every element; the model, its identity and its data source stay.
     void destroyAllContents();
+    // Moves every element of the other model into this one, in the other model's order, as if it
+    // had been made here (a store is told of each); the other model is left empty. Nothing moves
+    // when an element uuid is taken here.
+    void adoptContents(ModelImpl& other);
     // Destroys every element and ends the data-source attachment; the model takes no more elements.
     void destroy();
     bool isDestroyed() const noexcept { return destroyed_; }
@@ -114,6 +118,8 @@ public:
     int toDataSourceSync() const noexcept { return toDataSourceSync_; }
     bool loadsLazily() const noexcept { return dataSource_ && toModelSync_ == 2; }
     bool writesThrough() const noexcept { return dataSource_ && toDataSourceSync_ == 1 && !loading_; }
+    // True while the model takes in what a store or a clearing gives it.
+    bool isLoading() const noexcept { return loading_; }
 
     // For data sources: an element known only by uuid and class until it is resolved. Proxies are
     // found by uuid but are not in the extents until they are loaded.

@@ -100,6 +100,9 @@ protected:
 
     // Called before the element leaves its model: drop what refers to it, destroy what it owns.
     virtual void onDestroy() {}
+    // Called once it has left: drop what it still refers to by indexed properties, which the model
+    // needed to unlink it.
+    virtual void onDestroyed() {}
 
     // Property change protocol: an indexed property is taken out of the model's index before the
     // change and put back after it; every change is then reported to the data source.

@@ -9,14 +9,13 @@
 // the file's path; "where" arguments read like "line 12 column 5, element 3 (<uuid>)".
 namespace rk::ixo::io::msg {
 
-#define RK_IXO_IO_MESSAGE(Name, Count)                                                                        \
-    struct Name : lumvrex::BaseMsgID {                                                                         \
-        template <class... A>                                                                                  \
-        explicit Name(A&&... a) : lumvrex::BaseMsgID("rkx:io", #Name, Count) {                                 \
-            static_assert(sizeof...(A) == Count, "rkx:io:" #Name " takes " #Count " arguments");              \
-            std::size_t i = 0;                                                                                 \
-            ((args[i++] = Arg(std::forward<A>(a))), ...);                                                      \
-        }                                                                                                      \
+#define RK_IXO_IO_MESSAGE(Name, Count)                                                                       \
+    struct Name : lumvrex::BaseMsgID {                                                                       \
+        template <class... A> explicit Name(A&&... a) : lumvrex::BaseMsgID("rkx:io", #Name, Count) {         \
+            static_assert(sizeof...(A) == Count, "rkx:io:" #Name " takes " #Count " arguments");             \
+            std::size_t i = 0;                                                                               \
+            ((args[i++] = Arg(std::forward<A>(a))), ...);                                                    \
+        }                                                                                                    \
     }
 
 // Files that cannot be read or written: (path, reason).

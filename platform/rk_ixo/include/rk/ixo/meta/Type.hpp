@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace rk::ixo::meta {
@@ -8,11 +9,13 @@ namespace rk::ixo::meta {
 // what reflective callers dispatch on.
 class Type {
 public:
-    explicit Type(std::string name) : name_(std::move(name)) {}
+    // `payloadIndex` is the alternative of rk::ixo::Value's payload that values of this type hold.
+    Type(std::string name, std::size_t payloadIndex) : name_(std::move(name)), payloadIndex_(payloadIndex) {}
     Type(const Type&) = delete;
     Type& operator=(const Type&) = delete;
 
     const std::string& getName() const { return name_; }
+    std::size_t payloadIndex() const { return payloadIndex_; }
 
     static const Type& string();        // "String": UTF-16 text
     static const Type& stdString();     // "StdString": UTF-8 text
@@ -28,6 +31,7 @@ public:
 
 private:
     std::string name_;
+    std::size_t payloadIndex_;
 };
 
 } // namespace rk::ixo::meta

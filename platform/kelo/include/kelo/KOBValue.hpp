@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+struct evArray_tag;
+
+namespace kelo {
+
+// One slot of a call: a host array, or a scalar that the host has converted already.
+class KOBValue {
+public:
+    KOBValue() noexcept = default;
+    KOBValue(evArray_tag* array) noexcept { setArray(array); }
+
+    static KOBValue fromWord(std::uint64_t word) noexcept {
+        KOBValue v;
+        v.word_ = word;
+        return v;
+    }
+
+    evArray_tag* getArray() const noexcept {
+        evArray_tag* a = nullptr;
+        std::memcpy(&a, &word_, sizeof a);
+        return a;
+    }
+    void setArray(evArray_tag* array) noexcept {
+        word_ = 0;
+        std::memcpy(&word_, &array, sizeof array);
+    }
+    std::uint64_t getWord() const noexcept { return word_; }
+    void setWord(std::uint64_t word) noexcept { word_ = word; }
+
+    KOBValue& operator=(evArray_tag* array) noexcept {
+        setArray(array);
+        return *this;
+    }
+
+private:
+    std::uint64_t word_ = 0;
+};
+
+static_assert(sizeof(KOBValue) == 8, "a slot is one word");
+
+// The host side of a call; invokers only pass it on.
+class KOBClient {
+public:
+    explicit KOBClient(const char* name = "kelo") noexcept : name_(name) {}
+    const char* getName() const noexcept { return name_; }
+
+private:
+    const char* name_;
+};
+
+} // namespace kelo
