@@ -27,7 +27,8 @@ struct IndexedGraph {
 };
 
 IndexedGraph& indexedGraph(std::size_t n) {
-    static std::map<std::size_t, IndexedGraph> cache;
+    // Never destroyed: graphs that outlive main would go after the framework's own statics.
+    static auto& cache = *new std::map<std::size_t, IndexedGraph>;
     auto& g = cache[n];
     if (!g.graph) {
         g.graph = std::shared_ptr<vesk::qrv::Graph>(new vesk::qrv::Graph(u"", false));
@@ -68,7 +69,7 @@ void UnorderedMapHit(benchmark::State& state) {
 
 // A store file holding n task evidences, written once per size.
 const std::vector<Uuid>& storeWith(std::size_t n, std::u16string& path) {
-    static std::map<std::size_t, std::pair<std::u16string, std::vector<Uuid>>> cache;
+    static auto& cache = *new std::map<std::size_t, std::pair<std::u16string, std::vector<Uuid>>>;
     auto& entry = cache[n];
     if (entry.first.empty()) {
         entry.first = jw::i18n::to_ustring(bench::scratch().file("lookup_" + std::to_string(n) + ".db"));

@@ -172,9 +172,15 @@ private:
     std::size_t artifacts_ = 0;
 };
 
-Project& project(int units) {
+// Emptied before main returns: a graph outliving the model framework's own statics cannot be torn
+// down.
+std::map<int, std::unique_ptr<Project>>& projects() {
     static std::map<int, std::unique_ptr<Project>> cache;
-    auto& p = cache[units];
+    return cache;
+}
+
+Project& project(int units) {
+    auto& p = projects()[units];
     if (!p)
         p = std::make_unique<Project>(units);
     return *p;
@@ -267,5 +273,6 @@ int main(int argc, char** argv) {
                 ->RangeMultiplier(10)
                 ->Range(10, 1000);
     benchmark::RunSpecifiedBenchmarks();
+    projects().clear();
     benchmark::Shutdown();
 }

@@ -93,7 +93,8 @@ BuiltGraph& builtGraph(std::size_t n) {
         g.graph = std::make_unique<vesk::qrv::Graph>(u"", false);
         const rk::ixo::Model& model = g.graph->getModel();
         auto tx = model->beginTransaction(false);
-        const vesk::ArtifactStorage storage = vesk::ArtifactStorage::Builder(model).doSetCustomId("ws").create();
+        const vesk::ArtifactStorage storage =
+            vesk::ArtifactStorage::Builder(model).doSetCustomId("ws").create();
         std::vector<vesk::Artifact> items;
         items.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
@@ -157,7 +158,8 @@ void BoostGraphDfs(benchmark::State& state) {
     for (const Edge& e : t.edges)
         boost::add_edge(e.source, e.destination, graph);
     std::vector<boost::default_color_type> colors(n);
-    const auto colorMap = boost::make_iterator_property_map(colors.begin(), boost::get(boost::vertex_index, graph));
+    const auto colorMap =
+        boost::make_iterator_property_map(colors.begin(), boost::get(boost::vertex_index, graph));
     std::size_t examined = 0;
     for (auto _ : state) {
         std::fill(colors.begin(), colors.end(), boost::white_color);
@@ -256,7 +258,8 @@ void LiveQueryCacheHit(benchmark::State& state) {
     auto& c = cachedConfigurations(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
     std::size_t i = 0;
     for (auto _ : state) {
-        std::shared_ptr<const vesk::qrv::QueryResult> hit = vesk::qrv::findLiveQueryResult(c.cache, c.asked[i]);
+        std::shared_ptr<const vesk::qrv::QueryResult> hit =
+            vesk::qrv::findLiveQueryResult(c.cache, c.asked[i]);
         benchmark::DoNotOptimize(hit.get());
         i = i + 1 == c.asked.size() ? 0 : i + 1;
     }

@@ -17,14 +17,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vesk::qrv::test {
 
-// What a call raised, as one text: a message's error id with its first argument, the standard
+// What a call raised, as one text: a message's error id with its text arguments, the standard
 // exception's kind, or empty when the call returned.
 template <class F> std::string raised(F&& call) {
     try {
@@ -61,13 +63,21 @@ struct SmallGraph : testing::Test {
         return Artifact::Builder(model).doSetType(name).doSetAddress(u"/f/" + wide(name)).create();
     }
     Artifact element(const std::string& name, const Artifact& parent) const {
-        return Artifact::Builder(model).doSetType(name).doSetAddress(wide(name)).doSetParentArtifact(parent).create();
+        return Artifact::Builder(model)
+            .doSetType(name)
+            .doSetAddress(wide(name))
+            .doSetParentArtifact(parent)
+            .create();
     }
     TaskEvidence task(const std::string& name) const {
         return TaskEvidence::Builder(model).doSetType(name).doSetCustomId(name).create();
     }
     Slot slot(const std::string& name) const {
-        return Slot::Builder(model).doSetType(name).doSetParentAddress(u"/f/none").doSetAddress(wide(name)).create();
+        return Slot::Builder(model)
+            .doSetType(name)
+            .doSetParentAddress(u"/f/none")
+            .doSetAddress(wide(name))
+            .create();
     }
     Relationship link(const Item& source, const Item& destination,
                       RelationshipType type = RelationshipType::REQUIRES) const {

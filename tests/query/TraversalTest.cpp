@@ -36,16 +36,17 @@ TEST_F(SmallGraph, ListsFollowTheWalkOrder) {
     query.addIncomingExpression(exprAny(), exprRelationshipTraces(), exprSlot());
     const std::unique_ptr<QueryResult> first = query.execute(graph);
 
-    EXPECT_EQ(listsOf(*first), (Lists{
-                                   .roots = "F",
-                                   .items = "F E1 E3 T E2 S",
-                                   .leaves = "E3 S",
-                                   .artifacts = "F E1 E3 E2",
-                                   .taskEvidences = "T",
-                                   .slots = "S",
-                                   .relationships = "F>E1 E1>E3 T>E1 T>E2 S>E2 F>E2",
-                                   .connections = "F(F>E1)E1 E1(E1>E3)E3 E1(T>E1)T T(T>E2)E2 E2(S>E2)S F(F>E2)E2",
-                               }));
+    EXPECT_EQ(listsOf(*first),
+              (Lists{
+                  .roots = "F",
+                  .items = "F E1 E3 T E2 S",
+                  .leaves = "E3 S",
+                  .artifacts = "F E1 E3 E2",
+                  .taskEvidences = "T",
+                  .slots = "S",
+                  .relationships = "F>E1 E1>E3 T>E1 T>E2 S>E2 F>E2",
+                  .connections = "F(F>E1)E1 E1(E1>E3)E3 E1(T>E1)T T(T>E2)E2 E2(S>E2)S F(F>E2)E2",
+              }));
     EXPECT_EQ(first->getConfiguration()->getQueryType(), QueryType::EXPRESSION);
 
     const std::unique_ptr<QueryResult> second = query.execute(graph);
@@ -215,9 +216,11 @@ TEST_F(SmallGraph, NamedConfigurationLocksTheExpressionOperations) {
         EXPECT_EQ(raised([&] { c.call(named); }), lockedQuery());
         EXPECT_EQ(raised([&] { named.execute(graph); }), invalidName("NoSuchQuery"));
 
-        Query otherType(QueryConfiguration::Builder(factory.getModel()).doSetQueryType(QueryType{2}).create());
+        Query otherType(
+            QueryConfiguration::Builder(factory.getModel()).doSetQueryType(QueryType{2}).create());
         EXPECT_EQ(raised([&] { c.call(otherType); }), lockedQuery());
-        EXPECT_EQ(raised([&] { otherType.execute(graph); }), "runtime_error") << "runs as an expression query";
+        EXPECT_EQ(raised([&] { otherType.execute(graph); }), "runtime_error")
+            << "runs as an expression query";
     }
 }
 

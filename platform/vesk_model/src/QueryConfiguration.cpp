@@ -22,11 +22,13 @@ VESK_CONFIGURATION_PROPERTY(parametersProperty, u"Parameters")
 
 void QueryConfigurationImpl::setQueryType(QueryType type) {
     queryType_ = type;
+    derivedUuidValid_ = false;
     changed(typeProperty());
 }
 
 void QueryConfigurationImpl::setName(const std::u16string& name) {
     name_ = name;
+    derivedUuidValid_ = false;
     changed(nameProperty());
 }
 
@@ -37,17 +39,21 @@ std::u16string QueryConfigurationImpl::getParameter(const std::u16string& name) 
 
 void QueryConfigurationImpl::setParameter(const std::u16string& name, const std::u16string& value) {
     parameters_[name] = value;
+    derivedUuidValid_ = false;
     changed(parametersProperty());
 }
 
 void QueryConfigurationImpl::replaceParameters(rk::ixo::TextMap parameters) {
     parameters_ = std::move(parameters);
+    derivedUuidValid_ = false;
     changed(parametersProperty());
 }
 
 Uuid QueryConfigurationImpl::getConfigurationUuid() const {
     if (queryType_ != QueryType::NAMED)
         return instanceUuid_;
+    if (derivedUuidValid_)
+        return derivedUuid_;
     const auto type = static_cast<std::uint32_t>(queryType_);
     const unsigned char typeBytes[4] = {static_cast<unsigned char>(type), static_cast<unsigned char>(type >> 8),
                                         static_cast<unsigned char>(type >> 16), static_cast<unsigned char>(type >> 24)};
@@ -56,7 +62,9 @@ Uuid QueryConfigurationImpl::getConfigurationUuid() const {
     // The map keeps its parameters sorted, so equal content always encodes alike.
     for (const auto& [key, value] : parameters_)
         e.text(key).text(value);
-    return rk::ixo::nameUuid(kConfigurationNamespace, e.str());
+    derivedUuid_ = rk::ixo::nameUuid(kConfigurationNamespace, e.str());
+    derivedUuidValid_ = true;
+    return derivedUuid_;
 }
 
 QueryConfiguration QueryConfigurationImpl::copyInto(const rk::ixo::Model& model) const {

@@ -42,6 +42,9 @@ private:
     std::u16string name_;
     rk::ixo::TextMap parameters_;
     Uuid instanceUuid_{};
+    // The derived uuid, kept until the content changes: a cache lookup asks for it every time.
+    mutable Uuid derivedUuid_{};
+    mutable bool derivedUuidValid_ = false;
 };
 
 class QueryConfiguration::Builder {
