@@ -21,13 +21,17 @@ namespace {
 
 constexpr int kElementsPerFile = 10;
 
-std::size_t heapInUse() { return mallinfo2().uordblks; }
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
 
-std::u16string addressOf(std::int64_t i) { return u"/project/model_" + jw::i18n::to_ustring(std::to_string(i)); }
+std::u16string addressOf(std::int64_t i) {
+    return u"/project/model_" + jw::i18n::to_ustring(std::to_string(i));
+}
 
 void report(benchmark::State& state, std::int64_t items, std::size_t bytes) {
-    state.counters["items_per_second"] =
-        benchmark::Counter(static_cast<double>(items) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["items_per_second"] = benchmark::Counter(
+        static_cast<double>(items) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes_per_item"] = static_cast<double>(bytes) / static_cast<double>(items);
 }
 
@@ -36,7 +40,8 @@ void fill(vesk::qrv::Graph& graph, std::int64_t files) {
     for (std::int64_t f = 0; f < files; ++f) {
         auto file = graph.try_createArtifact(addressOf(f), storage).first;
         for (int e = 0; e < kElementsPerFile; ++e) {
-            auto element = graph.try_createArtifact(u"block_" + jw::i18n::to_ustring(std::to_string(e)), file).first;
+            auto element =
+                graph.try_createArtifact(u"block_" + jw::i18n::to_ustring(std::to_string(e)), file).first;
             graph.addRelationship(file, vesk::RelationshipType::CONTAINS, element, false);
         }
     }
@@ -121,14 +126,16 @@ void SqliteInsert(benchmark::State& state) {
         std::filesystem::remove(file);
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE artifact(uuid BLOB NOT NULL UNIQUE, id BLOB, address TEXT, parent BLOB, data BLOB);"
-                     "CREATE INDEX artifact_id ON artifact(id);"
-                     "CREATE TABLE relationship(uuid BLOB NOT NULL UNIQUE, type INTEGER, source BLOB, destination BLOB);"
-                     "CREATE INDEX relationship_source ON relationship(source);"
-                     "CREATE INDEX relationship_destination ON relationship(destination);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+            "CREATE TABLE artifact(uuid BLOB NOT NULL UNIQUE, id BLOB, address TEXT, parent BLOB, data BLOB);"
+            "CREATE INDEX artifact_id ON artifact(id);"
+            "CREATE TABLE relationship(uuid BLOB NOT NULL UNIQUE, type INTEGER, source BLOB, destination "
+            "BLOB);"
+            "CREATE INDEX relationship_source ON relationship(source);"
+            "CREATE INDEX relationship_destination ON relationship(destination);",
+            nullptr, nullptr, nullptr);
         sqlite3_stmt* art = nullptr;
         sqlite3_stmt* rel = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO artifact VALUES(?, ?, ?, ?, zeroblob(60))", -1, &art, nullptr);
@@ -136,7 +143,8 @@ void SqliteInsert(benchmark::State& state) {
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         const auto storageId = vesk::ArtifactStorage::createId("ws");
-        auto insertArtifact = [&](const rk::ixo::Uuid& id, const std::string& address, const rk::ixo::Uuid* parent) {
+        auto insertArtifact = [&](const rk::ixo::Uuid& id, const std::string& address,
+                                  const rk::ixo::Uuid* parent) {
             const rk::ixo::Uuid uuid = rk::ixo::newRandomUuid();
             sqlite3_bind_blob(art, 1, uuid.data, 16, SQLITE_TRANSIENT);
             sqlite3_bind_blob(art, 2, id.data, 16, SQLITE_TRANSIENT);
@@ -178,7 +186,15 @@ void SqliteInsert(benchmark::State& state) {
 
 BENCHMARK(GraphAdd)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainMapAdd)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(StoreGraphAdd)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SqliteInsert)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StoreGraphAdd)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(SqliteInsert)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -28,7 +28,8 @@ inline std::vector<rk::ixo::Uuid> shuffled(std::vector<rk::ixo::Uuid> ids, unsig
 // A folder for store files, removed when the program ends.
 class ScratchDir {
 public:
-    ScratchDir() : path_(std::filesystem::temp_directory_path() / ("vesk_bench_" + std::to_string(::getpid()))) {
+    ScratchDir()
+        : path_(std::filesystem::temp_directory_path() / ("vesk_bench_" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(path_);
     }
     ~ScratchDir() { std::filesystem::remove_all(path_); }

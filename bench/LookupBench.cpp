@@ -34,7 +34,8 @@ IndexedGraph& indexedGraph(std::size_t n) {
         g.graph = std::shared_ptr<vesk::qrv::Graph>(new vesk::qrv::Graph(u"", false));
         g.ids = bench::shuffledIds(n);
         for (const Uuid& id : g.ids)
-            g.graph->getArtifactIndex().add(vesk::Artifact::Builder(g.graph->getModel()).doSetId(id).create());
+            g.graph->getArtifactIndex().add(
+                vesk::Artifact::Builder(g.graph->getModel()).doSetId(id).create());
         g.ids = bench::shuffled(g.ids);
     }
     return g;
@@ -108,13 +109,15 @@ void SqlitePointSelect(benchmark::State& state) {
     const std::string file = bench::scratch().file("peer_" + std::to_string(n) + ".db");
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE IF NOT EXISTS t(id BLOB PRIMARY KEY, type TEXT, data BLOB);",
-                     nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE IF NOT EXISTS t(id BLOB PRIMARY KEY, type TEXT, data BLOB);",
+                 nullptr, nullptr, nullptr);
     const auto ids = bench::shuffledIds(n, 3);
     sqlite3_stmt* ins = nullptr;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO t VALUES(?, 'kf_test_sim', zeroblob(40))", -1, &ins, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO t VALUES(?, 'kf_test_sim', zeroblob(40))", -1, &ins,
+                       nullptr);
     for (const Uuid& id : ids) {
         sqlite3_bind_blob(ins, 1, id.data, 16, SQLITE_STATIC);
         sqlite3_step(ins);

@@ -19,7 +19,9 @@ namespace {
 using vesk::RelationshipType;
 using vesk::qrv::Graph;
 
-std::string text(const std::u16string& s) { return jw::i18n::to_string(s); }
+std::string text(const std::u16string& s) {
+    return jw::i18n::to_string(s);
+}
 
 std::string nameOf(const vesk::Item& item) {
     if (!item)
@@ -32,9 +34,10 @@ std::string nameOf(const vesk::Item& item) {
 }
 
 void counts(const Graph& g, const char* step) {
-    std::cout << "  after " << step << ": " << vesk::qrv::collectAllArtifacts(g.getModel()).size() << " artifacts, "
-              << vesk::qrv::collectAllTaskEvidences(g.getModel()).size() << " task evidences, "
-              << rk::ixo::query::Query<vesk::Relationship>(g.getModel()).count() << " relationships\n";
+    std::cout << "  after " << step << ": " << vesk::qrv::collectAllArtifacts(g.getModel()).size()
+              << " artifacts, " << vesk::qrv::collectAllTaskEvidences(g.getModel()).size()
+              << " task evidences, " << rk::ixo::query::Query<vesk::Relationship>(g.getModel()).count()
+              << " relationships\n";
 }
 
 // A project as a user would model one: units holding block diagrams in model files, requirements
@@ -62,8 +65,8 @@ Project build(Graph& g) {
         return a;
     };
     p.unit = file(u"/project/controller.unit", "kf_unit");
-    auto unitProperty =
-        g.addSharedProperty(vesk::SharedProperty::Builder(elsewhere).doSetName("unit").doSetValue(u"controller").create());
+    auto unitProperty = g.addSharedProperty(
+        vesk::SharedProperty::Builder(elsewhere).doSetName("unit").doSetValue(u"controller").create());
     g.linkSharedProperty(unitProperty, p.unit);
     p.model = file(u"/project/controller.mdl", "kf_model_file");
     p.top = element(p.model, u"controller", "kf_block_diagram");
@@ -98,7 +101,8 @@ void printRows(const vesk::qrv::QueryResult& r) {
 } // namespace
 
 int main() {
-    const auto folder = std::filesystem::temp_directory_path() / ("vesk_example_" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("vesk_example_" + std::to_string(::getpid()));
     const auto store = folder / "project" / "graph.store";
     std::filesystem::create_directories(folder);
 
@@ -115,17 +119,19 @@ int main() {
     graph->removeArtifact(scratch);
     counts(*graph, "removing it (its block goes with it)");
     graph->moveArtifact(p.model, vesk::ArtifactStorage(), u"/project/controller_v2.mdl");
-    std::cout << "  moved the model: found at the new address "
-              << std::boolalpha << static_cast<bool>(graph->getArtifactByAddress(u"/project/controller_v2.mdl", "workspace"))
+    std::cout << "  moved the model: found at the new address " << std::boolalpha
+              << static_cast<bool>(graph->getArtifactByAddress(u"/project/controller_v2.mdl", "workspace"))
               << ", its diagram re-keyed "
-              << static_cast<bool>(graph->getArtifactByAddress(u"controller", u"/project/controller_v2.mdl", "workspace"))
+              << static_cast<bool>(
+                     graph->getArtifactByAddress(u"controller", u"/project/controller_v2.mdl", "workspace"))
               << "\n";
 
     // A second graph over the same store finds what the first wrote.
     {
         Graph again(jw::i18n::to_ustring(store.string()), false);
         std::cout << "a second graph over the store finds the test case by address: "
-                  << static_cast<bool>(again.getArtifactByAddress(u"/project/tests/step_response.test", "workspace"))
+                  << static_cast<bool>(
+                         again.getArtifactByAddress(u"/project/tests/step_response.test", "workspace"))
                   << "\n";
     }
 
@@ -141,7 +147,8 @@ int main() {
             ++all;
             found += loaded.getById<vesk::Item>(a->getId()) ? 1 : 0;
         }
-        std::cout << "saved and loaded as " << format << ": " << found << " of " << all << " artifacts found by id\n";
+        std::cout << "saved and loaded as " << format << ": " << found << " of " << all
+                  << " artifacts found by id\n";
     }
 
     // Expressions select start items by type, parent type, uuid and constraints.
@@ -151,7 +158,8 @@ int main() {
         std::unique_ptr<IExpression> expression;
     } selections[] = {
         {"block diagrams", exprArtifact(std::string("kf_block_diagram"))},
-        {"block diagrams in model files", exprArtifact(std::string("kf_block_diagram"), std::string("kf_model_file"))},
+        {"block diagrams in model files",
+         exprArtifact(std::string("kf_block_diagram"), std::string("kf_model_file"))},
         {"the unit by uuid", exprArtifact(p.unit->getUuid())},
         {"implement links", exprArtifact({ExpressionConstraint(u"Type", {u"kf_req_link"})},
                                          {ExpressionConstraint(u"LinkType", {u"Implement"})}, {})},
@@ -176,11 +184,13 @@ int main() {
 
     // The unit questions for the unit, answered through the graph's live-query cache.
     QueryConfigurationFactory factory;
-    for (const char16_t* name : {u"SELECT_AllUnits", u"SELECT_UnitDesign", u"SELECT_UnitRequirements",
-                                 u"SELECT_UnitTestCasesAndRequirements", u"SELECT_UnitTestCasesWithLatestResults"}) {
+    for (const char16_t* name :
+         {u"SELECT_AllUnits", u"SELECT_UnitDesign", u"SELECT_UnitRequirements",
+          u"SELECT_UnitTestCasesAndRequirements", u"SELECT_UnitTestCasesWithLatestResults"}) {
         auto configuration = factory.createNamedQueryConfiguration(name);
         // The unit's design starts at the unit, its test questions at the block diagram tested.
-        const bool design = std::u16string(name) == u"SELECT_UnitDesign" || std::u16string(name) == u"SELECT_UnitRequirements";
+        const bool design = std::u16string(name) == u"SELECT_UnitDesign" ||
+                            std::u16string(name) == u"SELECT_UnitRequirements";
         configuration->setParameter(u"StartPointUuid", uuidToUString((design ? p.unit : p.top)->getUuid()));
         Query named(configuration);
         const auto answer = named.execute(*graph);

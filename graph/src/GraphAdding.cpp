@@ -11,11 +11,14 @@ using corvel::core::except::throwMessage;
 
 constexpr int kError = 4;
 constexpr const char* kCreateInStorage =
-    "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const ustring&, const vesk::ArtifactStorage&)";
+    "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const ustring&, const "
+    "vesk::ArtifactStorage&)";
 constexpr const char* kCreateUnderParent =
-    "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const ustring&, const vesk::Artifact&)";
+    "std::pair<vesk::Artifact, bool> vesk::qrv::Graph::try_createArtifact(const ustring&, const "
+    "vesk::Artifact&)";
 constexpr const char* kCreateTaskEvidence =
-    "std::pair<vesk::TaskEvidence, bool> vesk::qrv::Graph::try_createTaskEvidence(const string&, const string&)";
+    "std::pair<vesk::TaskEvidence, bool> vesk::qrv::Graph::try_createTaskEvidence(const string&, const "
+    "string&)";
 constexpr const char* kIdFailed = "Creation or validation of ID failed.";
 
 // The live handle an index entry holds, or null.
@@ -50,7 +53,8 @@ vesk::Artifact Graph::addArtifact(const vesk::Artifact& artifact) {
     boost::uuids::uuid id;
     if (artifact->getIsFile()) {
         const vesk::ArtifactStorage own = artifact->getStorage();
-        const vesk::ArtifactStorage storage = own ? liveEntry(storageIndex->findById(own->getId())) : vesk::ArtifactStorage();
+        const vesk::ArtifactStorage storage =
+            own ? liveEntry(storageIndex->findById(own->getId())) : vesk::ArtifactStorage();
         if (!storage)
             throwMessage(qrvmsg::InvalidElement("Storage"));
         id = vesk::Artifact::createFileId(artifact->getAddress(), storage->getId());
@@ -58,7 +62,8 @@ vesk::Artifact Graph::addArtifact(const vesk::Artifact& artifact) {
         copy = artifact->copyFileInto(model, storage);
     } else {
         const vesk::Artifact own = artifact->getParentArtifact();
-        const vesk::Artifact parent = own ? liveEntry(artifactIndex->findById(own->getId())) : vesk::Artifact();
+        const vesk::Artifact parent =
+            own ? liveEntry(artifactIndex->findById(own->getId())) : vesk::Artifact();
         if (!parent)
             throwMessage(qrvmsg::InvalidElement("Parent Artifact"));
         id = vesk::Artifact::createElementId(artifact->getAddress(), parent->getId());
@@ -130,7 +135,8 @@ std::pair<vesk::Artifact, bool> Graph::try_createArtifact(const std::u16string& 
                                                           const vesk::Artifact& parent) {
     if (!parent)
         return {vesk::Artifact(), false};
-    const vesk::Artifact own = belongsToGraph(parent) ? parent : liveEntry(artifactIndex->findById(parent->getId()));
+    const vesk::Artifact own =
+        belongsToGraph(parent) ? parent : liveEntry(artifactIndex->findById(parent->getId()));
     if (!own)
         return {vesk::Artifact(), false};
     boost::uuids::uuid id;
@@ -146,7 +152,11 @@ std::pair<vesk::Artifact, bool> Graph::try_createArtifact(const std::u16string& 
         return {existing, false};
     vesk::Artifact made;
     try {
-        made = vesk::Artifact::Builder(model).doSetId(id).doSetAddress(address).doSetParentArtifact(own).create();
+        made = vesk::Artifact::Builder(model)
+                   .doSetId(id)
+                   .doSetAddress(address)
+                   .doSetParentArtifact(own)
+                   .create();
     } catch (...) {
         logger.log(kCreateUnderParent, __LINE__, kError, "Building of artifact failed.");
         return {vesk::Artifact(), false};
@@ -170,7 +180,8 @@ std::pair<vesk::TaskEvidence, bool> Graph::try_createTaskEvidence(const std::str
         return {existing, false};
     vesk::TaskEvidence made;
     try {
-        made = vesk::TaskEvidence::Builder(model).doSetId(id).doSetType(type).doSetCustomId(customId).create();
+        made =
+            vesk::TaskEvidence::Builder(model).doSetId(id).doSetType(type).doSetCustomId(customId).create();
     } catch (...) {
         logger.log(kCreateTaskEvidence, __LINE__, kError, "Building of task evidence failed.");
         return {vesk::TaskEvidence(), false};
@@ -202,7 +213,8 @@ void Graph::changeSharedProperty(const vesk::SharedProperty& property, const std
                                  const std::u16string& value) {
     throwIfNotValidInModel(property, "Property");
     const auto id = vesk::SharedProperty::createId(name, value);
-    if (const vesk::SharedProperty other = liveEntry(sharedPropertyIndex->findById(id)); other && !(other == property))
+    if (const vesk::SharedProperty other = liveEntry(sharedPropertyIndex->findById(id));
+        other && !(other == property))
         refuseId(id);
     property->setName(name);
     property->setValue(value);

@@ -13,8 +13,7 @@
 namespace vesk::qrv {
 namespace {
 
-template <class Serializer>
-bool save(const rk::ixo::Model& model, const std::u16string& path) {
+template <class Serializer> bool save(const rk::ixo::Model& model, const std::u16string& path) {
     const Serializer serializer;
     const auto span = rk::ixo::log::Span::create("rkx::cpp");
     const auto output = rk::ixo::io::SerializationOutput::forFile(path, span);
@@ -24,8 +23,7 @@ bool save(const rk::ixo::Model& model, const std::u16string& path) {
 
 } // namespace
 
-template <class Parser>
-void Graph::load(const std::u16string& path) {
+template <class Parser> void Graph::load(const std::u16string& path) {
     (void)vesk::MetaPackageVesk::getInstance();
     // The file is read into a model of its own first: a file that does not parse leaves the graph,
     // and its store, as they were.
@@ -58,12 +56,20 @@ void Graph::populateIndexes() {
     sharedPropertyIndex->populateAll();
 }
 
-bool Graph::saveAsXml(const std::u16string& path) const { return save<rk::ixo::io::XmlSerializer>(model, path); }
+bool Graph::saveAsXml(const std::u16string& path) const {
+    return save<rk::ixo::io::XmlSerializer>(model, path);
+}
 
-bool Graph::saveAsJson(const std::u16string& path) const { return save<rk::ixo::io::JSONSerializer>(model, path); }
+bool Graph::saveAsJson(const std::u16string& path) const {
+    return save<rk::ixo::io::JSONSerializer>(model, path);
+}
 
-void Graph::loadFromXml(const std::u16string& path) { load<rk::ixo::io::XmlParser>(path); }
+void Graph::loadFromXml(const std::u16string& path) {
+    load<rk::ixo::io::XmlParser>(path);
+}
 
-void Graph::loadFromJson(const std::u16string& path) { load<rk::ixo::io::JSONParser>(path); }
+void Graph::loadFromJson(const std::u16string& path) {
+    load<rk::ixo::io::JSONParser>(path);
+}
 
 } // namespace vesk::qrv

@@ -13,10 +13,11 @@ namespace {
 using corvel::core::except::throwMessage;
 using vesk::RelationshipType;
 
-[[noreturn]] void sameEnds() { throwMessage(qrvmsg::RuleViolation("RELATIONSHIP_1")); }
+[[noreturn]] void sameEnds() {
+    throwMessage(qrvmsg::RuleViolation("RELATIONSHIP_1"));
+}
 
-template <class Keep>
-std::vector<vesk::Relationship> unresolved(const rk::ixo::Model& model, Keep keep) {
+template <class Keep> std::vector<vesk::Relationship> unresolved(const rk::ixo::Model& model, Keep keep) {
     std::vector<vesk::Relationship> out;
     auto all = rk::ixo::query::Query<vesk::Relationship>(model).results();
     for (vesk::Relationship r = all.next(); r; r = all.next())
@@ -40,7 +41,8 @@ vesk::Relationship Graph::resolveRelationship(const vesk::Relationship& relation
         return vesk::Relationship();
     if (belongsToGraph(relationship))
         return relationship;
-    return getRelationship(relationship->getSourceItem(), relationship->getType(), relationship->getDestinationItem());
+    return getRelationship(relationship->getSourceItem(), relationship->getType(),
+                           relationship->getDestinationItem());
 }
 
 vesk::Relationship Graph::addRelationship(const vesk::Item& source, const RelationshipType& type,
@@ -66,8 +68,10 @@ vesk::Relationship Graph::addRelationship(const vesk::Item& source, const Relati
     return r;
 }
 
-vesk::Relationship Graph::addRelationshipByUuid(const boost::uuids::uuid& sourceUuid, const RelationshipType& type,
-                                                const boost::uuids::uuid& destinationUuid, bool destinationIsOwner) {
+vesk::Relationship Graph::addRelationshipByUuid(const boost::uuids::uuid& sourceUuid,
+                                                const RelationshipType& type,
+                                                const boost::uuids::uuid& destinationUuid,
+                                                bool destinationIsOwner) {
     return addRelationship(findItemByUuid(model, sourceUuid), type, findItemByUuid(model, destinationUuid),
                            destinationIsOwner);
 }

@@ -8,7 +8,9 @@ namespace vesk::qrv {
 
 using corvel::core::except::throwMessage;
 
-bool Graph::removeArtifact(const vesk::Artifact& artifact) { return removeContained(artifact); }
+bool Graph::removeArtifact(const vesk::Artifact& artifact) {
+    return removeContained(artifact);
+}
 
 // What a removed artifact does to its relationships, applied to any item a containment takes with
 // it: the open ends of other items' unresolved relationships go back to their slots; every other

@@ -22,13 +22,16 @@ vesk::Item containerOf(const vesk::Item& item) {
 
 std::vector<vesk::Artifact> artifactsWithParent(const rk::ixo::Model& model, const vesk::Artifact& parent) {
     rk::ixo::query::Query<vesk::Artifact> q(model);
-    q.constrain(vesk::Artifact::parentArtifact(), 0, rk::ixo::Value(rk::ixo::meta::Type::reference(), parent));
+    q.constrain(vesk::Artifact::parentArtifact(), 0,
+                rk::ixo::Value(rk::ixo::meta::Type::reference(), parent));
     return q.toVector();
 }
 
 } // namespace
 
-vesk::Item Graph::getContainer(const vesk::Artifact& artifact) const { return containerOf(artifact); }
+vesk::Item Graph::getContainer(const vesk::Artifact& artifact) const {
+    return containerOf(artifact);
+}
 
 std::vector<vesk::Artifact> Graph::getContents(const vesk::Artifact& artifact) const {
     std::vector<vesk::Artifact> out;
@@ -47,7 +50,9 @@ vesk::Artifact Graph::getChecksummedArtifact(const vesk::Artifact& artifact) con
     return artifact->getIsFile() ? artifact : artifact->getParentArtifact();
 }
 
-vesk::Artifact Graph::getRootArtifact(const vesk::Artifact& artifact) const { return getChecksummedArtifact(artifact); }
+vesk::Artifact Graph::getRootArtifact(const vesk::Artifact& artifact) const {
+    return getChecksummedArtifact(artifact);
+}
 
 vesk::Item Graph::getDerivingTaskEvidence(const vesk::Artifact& artifact) const {
     const vesk::Artifact file = getChecksummedArtifact(artifact);
@@ -65,7 +70,9 @@ vesk::Item Graph::getDerivingTaskEvidence(const vesk::Artifact& artifact) const 
     return vesk::Item();
 }
 
-std::vector<vesk::Artifact> Graph::getAllFileArtifacts() const { return artifactsWithParent(model, vesk::Artifact()); }
+std::vector<vesk::Artifact> Graph::getAllFileArtifacts() const {
+    return artifactsWithParent(model, vesk::Artifact());
+}
 
 std::vector<vesk::Artifact> Graph::getAllElementsOf(const vesk::Artifact& file) const {
     throwIfNotValidInModel(file, "Parent Artifact");

@@ -12,7 +12,9 @@
 
 namespace vesk::qrv {
 
-template <class T> Graph::LazyIDIndex<T>::LazyIDIndex(const rk::ixo::Model& model) : model(model), pool(std::make_unique<std::pmr::unsynchronized_pool_resource>()), map(1, pool.get()) {
+template <class T>
+Graph::LazyIDIndex<T>::LazyIDIndex(const rk::ixo::Model& model)
+    : model(model), pool(std::make_unique<std::pmr::unsynchronized_pool_resource>()), map(1, pool.get()) {
     map.max_load_factor(1.0F);
 }
 

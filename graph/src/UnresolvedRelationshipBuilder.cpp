@@ -26,8 +26,8 @@ const char* strategyName(vesk::ResolutionType strategy) {
 
 UnresolvedRelationshipBuilder::UnresolvedRelationshipBuilder()
     // No type yet: 0, the code an unset or bad host type gives.
-    : relationshipType(vesk::RelationshipType{0}), parentAddressResolutionStrategy(vesk::ResolutionType::FILE_PATH),
-      relationshipOwnerIsSource(true) {}
+    : relationshipType(vesk::RelationshipType{0}),
+      parentAddressResolutionStrategy(vesk::ResolutionType::FILE_PATH), relationshipOwnerIsSource(true) {}
 
 UnresolvedRelationshipBuilder::UnresolvedRelationshipBuilder(vesk::Relationship relationship)
     : UnresolvedRelationshipBuilder() {
@@ -43,7 +43,8 @@ UnresolvedRelationshipBuilder::UnresolvedRelationshipBuilder(vesk::Relationship 
         parentAddressResolutionCriteria = criteria->copyInto(criteriaModel);
     }
     relationshipOwnerIsSource = !relationship->destinationIsOwner;
-    relationshipOwner = relationshipOwnerIsSource ? relationship->getSourceItem() : relationship->getDestinationItem();
+    relationshipOwner =
+        relationshipOwnerIsSource ? relationship->getSourceItem() : relationship->getDestinationItem();
     for (const auto& [key, value] : slot->getCustomData())
         customProperties.emplace(key, value);
 }
@@ -54,9 +55,11 @@ UnresolvedRelationshipBuilder::UnresolvedRelationshipBuilder(UnresolvedRelations
       criteriaModel(std::move(other.criteriaModel)),
       parentAddressResolutionCriteria(std::move(other.parentAddressResolutionCriteria)),
       address(std::move(other.address)), relationshipOwner(std::move(other.relationshipOwner)),
-      relationshipOwnerIsSource(other.relationshipOwnerIsSource), customProperties(std::move(other.customProperties)) {}
+      relationshipOwnerIsSource(other.relationshipOwnerIsSource),
+      customProperties(std::move(other.customProperties)) {}
 
-UnresolvedRelationshipBuilder& UnresolvedRelationshipBuilder::operator=(UnresolvedRelationshipBuilder&& other) noexcept {
+UnresolvedRelationshipBuilder&
+UnresolvedRelationshipBuilder::operator=(UnresolvedRelationshipBuilder&& other) noexcept {
     relationshipType = other.relationshipType;
     parentAddress = std::move(other.parentAddress);
     parentAddressResolutionStrategy = other.parentAddressResolutionStrategy;
@@ -71,7 +74,9 @@ UnresolvedRelationshipBuilder& UnresolvedRelationshipBuilder::operator=(Unresolv
 
 UnresolvedRelationshipBuilder::~UnresolvedRelationshipBuilder() = default;
 
-int UnresolvedRelationshipBuilder::getSharingType() const { return 0; }
+int UnresolvedRelationshipBuilder::getSharingType() const {
+    return 0;
+}
 
 std::string UnresolvedRelationshipBuilder::getFullyQualifiedKeloTypeName() const {
     return "vesk.qrv.UnresolvedRelationshipBuilder";
@@ -109,7 +114,8 @@ boost::uuids::uuid UnresolvedRelationshipBuilder::createIntoGraph(Graph& graph) 
         const vesk::Artifact* artifact = graph.getArtifactIndex().findById(owner->getId());
         owner = artifact != nullptr && *artifact ? vesk::Item(*artifact) : vesk::Item();
         if (!owner) {
-            const vesk::TaskEvidence* evidence = graph.getTaskEvidenceIndex().findById(relationshipOwner->getId());
+            const vesk::TaskEvidence* evidence =
+                graph.getTaskEvidenceIndex().findById(relationshipOwner->getId());
             owner = evidence != nullptr && *evidence ? vesk::Item(*evidence) : vesk::Item();
         }
     }
@@ -139,7 +145,8 @@ boost::uuids::uuid UnresolvedRelationshipBuilder::createIntoGraph(Graph& graph) 
     return relationship->getUuid();
 }
 
-void validateResolutionCriteria(const vesk::ResolutionType& strategy, const vesk::ResolutionCriteria& criteria) {
+void validateResolutionCriteria(const vesk::ResolutionType& strategy,
+                                const vesk::ResolutionCriteria& criteria) {
     if (criteria && criteria->getResolutionType() != strategy)
         throwMessage(qrvmsg::ResolutionCriteriaTypeMismatch(strategyName(strategy)));
     if (strategy == vesk::ResolutionType::FILE_PATH && criteria)
@@ -147,15 +154,16 @@ void validateResolutionCriteria(const vesk::ResolutionType& strategy, const vesk
     if (strategy == vesk::ResolutionType::SYMBOL_RESOLUTION) {
         if (!criteria)
             throwMessage(qrvmsg::ResolutionCriteriaExpected(u"file path"));
-        const vesk::SymbolResolutionCriteria symbol = vesk::handle_cast<vesk::SymbolResolutionCriteria>(criteria);
+        const vesk::SymbolResolutionCriteria symbol =
+            vesk::handle_cast<vesk::SymbolResolutionCriteria>(criteria);
         if (!symbol || symbol->getFileExtensions().empty())
             throwMessage(qrvmsg::ExpectedFileEndingMissing());
     }
 }
 
-vesk::SymbolResolutionCriteria buildSymbolResolutionCriteria(const rk::ixo::Model& model,
-                                                             const std::vector<std::u16string>& fileExtensions,
-                                                             bool caseSensitive, const std::u16string& customCriteria) {
+vesk::SymbolResolutionCriteria
+buildSymbolResolutionCriteria(const rk::ixo::Model& model, const std::vector<std::u16string>& fileExtensions,
+                              bool caseSensitive, const std::u16string& customCriteria) {
     vesk::SymbolResolutionCriteria::Builder builder(model);
     builder.doSetCaseSensitive(caseSensitive).doSetCustomCriteria(customCriteria);
     for (const std::u16string& extension : fileExtensions) {
@@ -169,8 +177,9 @@ vesk::SymbolResolutionCriteria buildSymbolResolutionCriteria(const rk::ixo::Mode
 namespace UnresolvedRelationshipBuilderFactory {
 namespace {
 
-UnresolvedRelationshipBuilder filePath(const vesk::RelationshipType& type, const std::u16string& parentAddress,
-                                       const std::u16string& address, const CustomProperties& customProperties) {
+UnresolvedRelationshipBuilder filePath(const vesk::RelationshipType& type,
+                                       const std::u16string& parentAddress, const std::u16string& address,
+                                       const CustomProperties& customProperties) {
     UnresolvedRelationshipBuilder b;
     b.setRelationshipType(type);
     b.setAddress(address);
@@ -181,8 +190,9 @@ UnresolvedRelationshipBuilder filePath(const vesk::RelationshipType& type, const
 }
 
 UnresolvedRelationshipBuilder symbol(const vesk::RelationshipType& type, const std::u16string& parentAddress,
-                                     const std::vector<std::u16string>& fileExtensions, const std::u16string& address,
-                                     bool caseSensitive, const std::u16string& customCriteria,
+                                     const std::vector<std::u16string>& fileExtensions,
+                                     const std::u16string& address, bool caseSensitive,
+                                     const std::u16string& customCriteria,
                                      const CustomProperties& customProperties) {
     UnresolvedRelationshipBuilder b = filePath(type, parentAddress, address, customProperties);
     b.setParentAddressResolutionStrategy(vesk::ResolutionType::SYMBOL_RESOLUTION);
@@ -195,7 +205,8 @@ UnresolvedRelationshipBuilder symbol(const vesk::RelationshipType& type, const s
 
 } // namespace
 
-UnresolvedRelationshipBuilder createRelationshipToFile(const vesk::Item& owner, const vesk::RelationshipType& type,
+UnresolvedRelationshipBuilder createRelationshipToFile(const vesk::Item& owner,
+                                                       const vesk::RelationshipType& type,
                                                        const std::u16string& parentAddress,
                                                        const std::u16string& address,
                                                        const CustomProperties& customProperties) {
@@ -206,32 +217,28 @@ UnresolvedRelationshipBuilder createRelationshipToFile(const vesk::Item& owner, 
 
 UnresolvedRelationshipBuilder createRelationshipFromFile(const std::u16string& parentAddress,
                                                          const std::u16string& address,
-                                                         const vesk::RelationshipType& type, const vesk::Item& owner,
+                                                         const vesk::RelationshipType& type,
+                                                         const vesk::Item& owner,
                                                          const CustomProperties& customProperties) {
     UnresolvedRelationshipBuilder b = filePath(type, parentAddress, address, customProperties);
     b.setDestination(owner);
     return b;
 }
 
-UnresolvedRelationshipBuilder createSymbolRelationshipToFile(const vesk::Item& owner, const vesk::RelationshipType& type,
-                                                             const std::u16string& parentAddress,
-                                                             const std::vector<std::u16string>& fileExtensions,
-                                                             const std::u16string& address, bool caseSensitive,
-                                                             const std::u16string& customCriteria,
-                                                             const CustomProperties& customProperties) {
+UnresolvedRelationshipBuilder createSymbolRelationshipToFile(
+    const vesk::Item& owner, const vesk::RelationshipType& type, const std::u16string& parentAddress,
+    const std::vector<std::u16string>& fileExtensions, const std::u16string& address, bool caseSensitive,
+    const std::u16string& customCriteria, const CustomProperties& customProperties) {
     UnresolvedRelationshipBuilder b =
         symbol(type, parentAddress, fileExtensions, address, caseSensitive, customCriteria, customProperties);
     b.setSource(owner);
     return b;
 }
 
-UnresolvedRelationshipBuilder createSymbolRelationshipFromFile(const std::u16string& parentAddress,
-                                                               const std::vector<std::u16string>& fileExtensions,
-                                                               const std::u16string& address,
-                                                               const vesk::RelationshipType& type,
-                                                               const vesk::Item& owner, bool caseSensitive,
-                                                               const std::u16string& customCriteria,
-                                                               const CustomProperties& customProperties) {
+UnresolvedRelationshipBuilder createSymbolRelationshipFromFile(
+    const std::u16string& parentAddress, const std::vector<std::u16string>& fileExtensions,
+    const std::u16string& address, const vesk::RelationshipType& type, const vesk::Item& owner,
+    bool caseSensitive, const std::u16string& customCriteria, const CustomProperties& customProperties) {
     UnresolvedRelationshipBuilder b =
         symbol(type, parentAddress, fileExtensions, address, caseSensitive, customCriteria, customProperties);
     b.setDestination(owner);

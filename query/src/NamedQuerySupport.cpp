@@ -27,8 +27,8 @@ vesk::Artifact readStartPoint(const vesk::qrv::QueryConfiguration& configuration
 }
 
 std::shared_ptr<const QueryResult> subQuery(const vesk::qrv::QueryConfigurationFactory& factory,
-                                            const std::u16string& name, const vesk::qrv::QueryConfiguration& own,
-                                            const Graph& graph) {
+                                            const std::u16string& name,
+                                            const vesk::qrv::QueryConfiguration& own, const Graph& graph) {
     vesk::qrv::QueryConfiguration configuration = factory.createNamedQueryConfiguration(name);
     if (name != u"SELECT_AllUnits" && name != u"SELECT_AllComponents")
         configuration->setParameter(kStartPoint, own->getParameter(kStartPoint));
@@ -44,8 +44,9 @@ std::vector<vesk::Item> firstItems(const QueryResult& select) {
 }
 
 void sortByUuid(std::vector<vesk::Item>& items) {
-    std::sort(items.begin(), items.end(),
-              [](const vesk::Item& a, const vesk::Item& b) { return a.get()->getUuid() < b.get()->getUuid(); });
+    std::sort(items.begin(), items.end(), [](const vesk::Item& a, const vesk::Item& b) {
+        return a.get()->getUuid() < b.get()->getUuid();
+    });
 }
 
 } // namespace named

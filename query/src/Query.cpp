@@ -198,10 +198,13 @@ void Query::accept(const rk::ixo::ModelElement& element) {
         Frame& f = frames.back();
         if (f.next == f.end) {
             if (!f.incoming) {
-                const auto& incoming = f.item->getIncomingRelationships();
                 f.incoming = true;
-                f.next = incoming.begin();
-                f.end = incoming.end();
+                // Without incoming steps nothing there can match: the collection is not read.
+                if (!incomingExpressions.empty()) {
+                    const auto& incoming = f.item->getIncomingRelationships();
+                    f.next = incoming.begin();
+                    f.end = incoming.end();
+                }
                 continue;
             }
             --currentDepth;
@@ -248,6 +251,10 @@ void Query::enter(const vesk::Item& item) {
         return;
     }
     ++currentDepth;
+    if (outgoingExpressions.empty()) {
+        stack->push_back(Frame{item, false, {}, {}, true});
+        return;
+    }
     const auto& outgoing = item->getOutgoingRelationships();
     stack->push_back(Frame{item, false, outgoing.begin(), outgoing.end(), true});
 }

@@ -19,7 +19,8 @@ constexpr const char16_t* kHasSimResult = u"HasSimResult";
 constexpr const char16_t* kExportTimeStamp = u"ExportTimeStamp";
 
 unsigned long exportTimeStamp(const vesk::TaskEvidence& evidence) {
-    return boost::lexical_cast<unsigned long>(jw::i18n::to_string(evidence->getPropertyValue(kExportTimeStamp)));
+    return boost::lexical_cast<unsigned long>(
+        jw::i18n::to_string(evidence->getPropertyValue(kExportTimeStamp)));
 }
 
 // The latest result of one test case, with the evidence that chose it.
@@ -51,8 +52,9 @@ struct Best {
         // A result that is a file stands for its own file.
         const vesk::Artifact parent = candidate->getParentArtifact();
         const vesk::Artifact file = parent ? parent : candidate;
-        const std::int64_t ms =
-            jw::filesystem::status(jw::filesystem::basic_path(file->getAddress())).last_write_time().milliseconds_since_epoch();
+        const std::int64_t ms = jw::filesystem::status(jw::filesystem::basic_path(file->getAddress()))
+                                    .last_write_time()
+                                    .milliseconds_since_epoch();
         // Compared as signed: a file from before 1970 (or a missing one) never wins.
         if (ms > 0 && static_cast<std::uint64_t>(ms) > time)
             take(candidate, vesk::TaskEvidence(), static_cast<std::uint64_t>(ms));
@@ -67,8 +69,8 @@ struct Best {
 
 } // namespace
 
-std::unique_ptr<QueryResult> selectUnitTestCasesAndLatestResults(const vesk::qrv::QueryConfiguration& configuration,
-                                                                 const Graph& graph) {
+std::unique_ptr<QueryResult>
+selectUnitTestCasesAndLatestResults(const vesk::qrv::QueryConfiguration& configuration, const Graph& graph) {
     std::unique_ptr<QueryResult> select = makeSelectQueryResult(configuration);
     const vesk::qrv::QueryConfigurationFactory factory;
     const auto testCases = named::subQuery(factory, u"SELECT_UnitTestCases", configuration, graph);
@@ -84,8 +86,10 @@ std::unique_ptr<QueryResult> selectUnitTestCasesAndLatestResults(const vesk::qrv
     // simulation that derived it.
     Query evidences;
     evidences.setRootNodeExpression(exprAny());
-    evidences.addIncomingExpression(exprArtifact(std::string("kf_test_case_result")), exprRelationshipContains(), exprAny());
-    evidences.addIncomingExpression(exprAny(), exprRelationshipDerives(), exprTaskEvidence(std::string("kf_test_sim")));
+    evidences.addIncomingExpression(exprArtifact(std::string("kf_test_case_result")),
+                                    exprRelationshipContains(), exprAny());
+    evidences.addIncomingExpression(exprAny(), exprRelationshipDerives(),
+                                    exprTaskEvidence(std::string("kf_test_sim")));
 
     for (const vesk::Item& test : named::firstItems(*testCases)) {
         Best best;
@@ -98,7 +102,8 @@ std::unique_ptr<QueryResult> selectUnitTestCasesAndLatestResults(const vesk::qrv
             const auto& leaves = trail->getLeafItems();
             vesk::TaskEvidence evidence;
             if (leaves.size() == 1)
-                if (const vesk::TaskEvidence t = toTaskEvidence(leaves.front()); t && t->getType() == "kf_test_sim")
+                if (const vesk::TaskEvidence t = toTaskEvidence(leaves.front());
+                    t && t->getType() == "kf_test_sim")
                     evidence = t;
             best.consider(candidate, evidence);
         }
@@ -107,11 +112,12 @@ std::unique_ptr<QueryResult> selectUnitTestCasesAndLatestResults(const vesk::qrv
     return select;
 }
 
-std::unique_ptr<QueryResult> selectUnitTestCasesWithLatestResults(const vesk::qrv::QueryConfiguration& configuration,
-                                                                  const Graph& graph) {
+std::unique_ptr<QueryResult>
+selectUnitTestCasesWithLatestResults(const vesk::qrv::QueryConfiguration& configuration, const Graph& graph) {
     std::unique_ptr<QueryResult> select = makeSelectQueryResult(configuration);
     const vesk::qrv::QueryConfigurationFactory factory;
-    const auto latest = named::subQuery(factory, u"SELECT_UnitTestCasesAndLatestResults", configuration, graph);
+    const auto latest =
+        named::subQuery(factory, u"SELECT_UnitTestCasesAndLatestResults", configuration, graph);
     for (const QueryResult::Row& row : latest->getSequences()) {
         if (row.size() > 1 && row[1])
             select->getSequencesMutable().push_back({row[0], row[1]});
@@ -121,17 +127,18 @@ std::unique_ptr<QueryResult> selectUnitTestCasesWithLatestResults(const vesk::qr
     return select;
 }
 
-std::unique_ptr<QueryResult> selectUnitModelsAndTestResults(const vesk::qrv::QueryConfiguration& configuration,
-                                                            const Graph& graph) {
+std::unique_ptr<QueryResult>
+selectUnitModelsAndTestResults(const vesk::qrv::QueryConfiguration& configuration, const Graph& graph) {
     std::unique_ptr<QueryResult> select = makeSelectQueryResult(configuration);
     const vesk::qrv::QueryConfigurationFactory factory;
-    const auto latest = named::subQuery(factory, u"SELECT_UnitTestCasesAndLatestResults", configuration, graph);
+    const auto latest =
+        named::subQuery(factory, u"SELECT_UnitTestCasesAndLatestResults", configuration, graph);
 
     // Up from a result through what contains it, stopping at a result set.
     Query resultSets;
     resultSets.setRootNodeExpression(exprArtifact());
-    resultSets.addIncomingExpression(exprNot(exprArtifact(std::string("kf_test_resultset"))), exprRelationshipContains(),
-                                     exprArtifact());
+    resultSets.addIncomingExpression(exprNot(exprArtifact(std::string("kf_test_resultset"))),
+                                     exprRelationshipContains(), exprArtifact());
     std::vector<vesk::Item> pairs;
     for (const QueryResult::Row& row : latest->getSequences()) {
         if (row.size() < 2 || !row[1])

@@ -25,17 +25,20 @@ std::unique_ptr<QueryResult> traverseUnitDesign(const vesk::qrv::QueryConfigurat
 
     // The switch is read on every run.
     const std::unique_ptr<IExpression> outOfBounds =
-        vesk::features::VESKMultiModelUnit ? exprArtifact(excluded)
-                                           : exprArtifact(std::string("kf_block_diagram"), std::string("kf_model_file"));
+        vesk::features::VESKMultiModelUnit
+            ? exprArtifact(excluded)
+            : exprArtifact(std::string("kf_block_diagram"), std::string("kf_model_file"));
     Query query;
     query.setRootNodeExpression(exprAny());
     query.addOutgoingExpression(exprArtifact(), exprRelationshipContains(), exprArtifact());
-    query.addOutgoingExpression(exprArtifact(), exprRelationshipRequires(), exprAnd(exprArtifact(), exprNot(outOfBounds)));
+    query.addOutgoingExpression(exprArtifact(), exprRelationshipRequires(),
+                                exprAnd(exprArtifact(), exprNot(outOfBounds)));
     query.setMaximumTraverseDepth(-1);
     return query.execute(vesk::Item(startArtifact));
 }
 
-std::unique_ptr<QueryResult> selectUnitDesign(const vesk::qrv::QueryConfiguration& configuration, const Graph& graph) {
+std::unique_ptr<QueryResult> selectUnitDesign(const vesk::qrv::QueryConfiguration& configuration,
+                                              const Graph& graph) {
     const vesk::qrv::QueryConfigurationFactory factory;
     const auto design = named::subQuery(factory, u"TRAVERSE_UnitDesign", configuration, graph);
     std::unique_ptr<QueryResult> select = makeSelectQueryResult(configuration);

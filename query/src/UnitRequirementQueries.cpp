@@ -13,11 +13,13 @@
 namespace vesk::qrv {
 namespace {
 
-std::unique_ptr<IExpression> plainLink() { return exprArtifact({ExpressionConstraint(u"Type", {u"kf_req_link"})}, {}, {}); }
+std::unique_ptr<IExpression> plainLink() {
+    return exprArtifact({ExpressionConstraint(u"Type", {u"kf_req_link"})}, {}, {});
+}
 
 std::unique_ptr<IExpression> linkOfType(const char16_t* linkType) {
-    return exprArtifact({ExpressionConstraint(u"Type", {u"kf_req_link"})}, {ExpressionConstraint(u"LinkType", {linkType})},
-                        {});
+    return exprArtifact({ExpressionConstraint(u"Type", {u"kf_req_link"})},
+                        {ExpressionConstraint(u"LinkType", {linkType})}, {});
 }
 
 // From any item along TRACES into a link of the type, then from the link along TRACES into a
@@ -29,12 +31,16 @@ void followLinks(Query& query, const char16_t* linkType) {
     query.setMaximumTraverseDepth(2);
 }
 
-bool byUuid(const vesk::Item& a, const vesk::Item& b) { return a.get()->getUuid() < b.get()->getUuid(); }
+bool byUuid(const vesk::Item& a, const vesk::Item& b) {
+    return a.get()->getUuid() < b.get()->getUuid();
+}
 
 // Drops each item that equals the one before it.
 void dropRepeats(std::vector<vesk::Item>& items) {
     items.erase(std::unique(items.begin(), items.end(),
-                            [](const vesk::Item& a, const vesk::Item& b) { return a.get()->getUuid() == b.get()->getUuid(); }),
+                            [](const vesk::Item& a, const vesk::Item& b) {
+                                return a.get()->getUuid() == b.get()->getUuid();
+                            }),
                 items.end());
 }
 
@@ -70,8 +76,8 @@ std::unique_ptr<QueryResult> selectUnitRequirements(const vesk::qrv::QueryConfig
     return select;
 }
 
-std::unique_ptr<QueryResult> selectUnitTestCasesAndRequirements(const vesk::qrv::QueryConfiguration& configuration,
-                                                                const Graph& graph) {
+std::unique_ptr<QueryResult>
+selectUnitTestCasesAndRequirements(const vesk::qrv::QueryConfiguration& configuration, const Graph& graph) {
     std::unique_ptr<QueryResult> select = makeSelectQueryResult(configuration);
     const vesk::qrv::QueryConfigurationFactory factory;
     const auto testCases = named::subQuery(factory, u"SELECT_UnitTestCases", configuration, graph);
@@ -107,14 +113,15 @@ std::unique_ptr<QueryResult> selectUnitTestCasesAndRequirements(const vesk::qrv:
     return select;
 }
 
-std::unique_ptr<QueryResult> selectUnitRequirementsAndTests(const vesk::qrv::QueryConfiguration& configuration,
-                                                            const Graph& graph) {
+std::unique_ptr<QueryResult>
+selectUnitRequirementsAndTests(const vesk::qrv::QueryConfiguration& configuration, const Graph& graph) {
     std::unique_ptr<QueryResult> select = makeSelectQueryResult(configuration);
     const vesk::qrv::QueryConfigurationFactory factory;
     const auto requirements = named::subQuery(factory, u"SELECT_UnitRequirements", configuration, graph);
     if (requirements->getSequences().empty())
         return select;
-    const auto testsAndRequirements = named::subQuery(factory, u"SELECT_UnitTestCasesAndRequirements", configuration, graph);
+    const auto testsAndRequirements =
+        named::subQuery(factory, u"SELECT_UnitTestCasesAndRequirements", configuration, graph);
 
     std::map<boost::uuids::uuid, std::pair<vesk::Item, std::vector<vesk::Item>>> verifiedBy;
     for (const vesk::Item& requirement : named::firstItems(*requirements))

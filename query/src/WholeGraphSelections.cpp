@@ -10,8 +10,9 @@ namespace vesk::qrv {
 namespace {
 
 // One row per root of a query that takes no step, run straight on the graph.
-std::unique_ptr<QueryResult> selectRoots(const vesk::qrv::QueryConfiguration& configuration, const Graph& graph,
-                                         const std::unique_ptr<IExpression>& root, int depth, bool artifactsOnly) {
+std::unique_ptr<QueryResult> selectRoots(const vesk::qrv::QueryConfiguration& configuration,
+                                         const Graph& graph, const std::unique_ptr<IExpression>& root,
+                                         int depth, bool artifactsOnly) {
     Query query;
     query.setRootNodeExpression(root);
     query.setMaximumTraverseDepth(depth);
@@ -29,7 +30,8 @@ std::unique_ptr<IExpression> carrying(const char16_t* sharedPropertyName) {
 
 } // namespace
 
-std::unique_ptr<QueryResult> selectAllUnits(const vesk::qrv::QueryConfiguration& configuration, const Graph& graph) {
+std::unique_ptr<QueryResult> selectAllUnits(const vesk::qrv::QueryConfiguration& configuration,
+                                            const Graph& graph) {
     return selectRoots(configuration, graph, carrying(u"unit"), 1, false);
 }
 
@@ -38,14 +40,16 @@ std::unique_ptr<QueryResult> selectAllComponents(const vesk::qrv::QueryConfigura
     return selectRoots(configuration, graph, carrying(u"component"), 1, false);
 }
 
-std::unique_ptr<QueryResult> selectAllModelAndLibraryBlockDiagrams(const vesk::qrv::QueryConfiguration& configuration,
-                                                                   const Graph& graph) {
+std::unique_ptr<QueryResult>
+selectAllModelAndLibraryBlockDiagrams(const vesk::qrv::QueryConfiguration& configuration,
+                                      const Graph& graph) {
     return selectRoots(configuration, graph, exprArtifact(std::string("kf_block_diagram")), 0, true);
 }
 
 std::unique_ptr<QueryResult> selectAllFileArtifacts(const vesk::qrv::QueryConfiguration& configuration,
                                                     const Graph& graph) {
-    return selectRoots(configuration, graph, exprArtifact({ExpressionConstraint(u"IsFile", {u"true"})}, {}, {}), 0, true);
+    return selectRoots(configuration, graph,
+                       exprArtifact({ExpressionConstraint(u"IsFile", {u"true"})}, {}, {}), 0, true);
 }
 
 } // namespace vesk::qrv

@@ -3,6 +3,8 @@
 
 namespace kelo::factory::full {
 
-Wrappable::~Wrappable() { basic::BindingRegistry::retract(this); }
+Wrappable::~Wrappable() {
+    basic::BindingRegistry::retract(this);
+}
 
 } // namespace kelo::factory::full

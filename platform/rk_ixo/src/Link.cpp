@@ -2,9 +2,15 @@
 
 namespace rk::ixo::detail {
 
-Link& LinkAccess::link(ModelElementImpl& e, std::size_t slot) { return e.links_[slot]; }
-const Link& LinkAccess::link(const ModelElementImpl& e, std::size_t slot) { return e.links_[slot]; }
-std::uint64_t LinkAccess::sequence(const ModelElementImpl& e) { return e.seq_; }
+Link& LinkAccess::link(ModelElementImpl& e, std::size_t slot) {
+    return e.links_[slot];
+}
+const Link& LinkAccess::link(const ModelElementImpl& e, std::size_t slot) {
+    return e.links_[slot];
+}
+std::uint64_t LinkAccess::sequence(const ModelElementImpl& e) {
+    return e.seq_;
+}
 
 void LinkAccess::insert(ListHead& list, ModelElementImpl& e, std::size_t slot) {
     // Walk back from the tail to the element's place; new elements go straight to the end.

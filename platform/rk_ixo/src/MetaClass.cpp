@@ -22,7 +22,8 @@ Registry& registry() {
 
 } // namespace
 
-MetaClass::MetaClass(std::string qualifiedName, std::string hostClassName, const MetaClass* base, Factory factory)
+MetaClass::MetaClass(std::string qualifiedName, std::string hostClassName, const MetaClass* base,
+                     Factory factory)
     : name_(std::move(qualifiedName)), hostClassName_(std::move(hostClassName)), base_(base),
       factory_(std::move(factory)), index_(nextClassIndex++) {
     if (base_ != nullptr) {

@@ -249,7 +249,8 @@ ModelElementImpl* ModelImpl::findOrCreateProxy(const meta::MetaClass& metaClass,
     return e.release();
 }
 
-ModelElementImpl* ModelImpl::materialize(const meta::MetaClass& metaClass, const Uuid& uuid, const Initializer& init) {
+ModelElementImpl* ModelImpl::materialize(const meta::MetaClass& metaClass, const Uuid& uuid,
+                                         const Initializer& init) {
     const bool saved = loading_;
     loading_ = true;
     struct Restore {
@@ -290,7 +291,8 @@ const detail::ListHead* ModelImpl::extent(const meta::MetaClass& concreteClass) 
     return i < extents_.size() ? &extents_[i].all : nullptr;
 }
 
-const detail::ListHead* ModelImpl::indexList(const meta::MetaClass& concreteClass, const meta::Property& property,
+const detail::ListHead* ModelImpl::indexList(const meta::MetaClass& concreteClass,
+                                             const meta::Property& property,
                                              const detail::IndexKey& key) const {
     const std::size_t i = concreteClass.classIndex();
     if (i >= extents_.size() || property.indexSlot() >= extents_[i].indexes.size())

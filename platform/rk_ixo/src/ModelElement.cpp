@@ -9,7 +9,9 @@ namespace rk::ixo {
 
 ModelElementImpl::~ModelElementImpl() = default;
 
-Model ModelElementImpl::getModel() const { return live_ && model_ != nullptr ? Model(model_) : Model(); }
+Model ModelElementImpl::getModel() const {
+    return live_ && model_ != nullptr ? Model(model_) : Model();
+}
 
 void ModelElementImpl::destroy() {
     if (live_ && model_ != nullptr)

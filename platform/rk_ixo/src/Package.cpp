@@ -68,7 +68,11 @@ const FrameworkPackage& FrameworkPackage::getInstance() {
 
 namespace rk::ixo {
 
-const meta::MetaClass& ModelElement::metaClass() { return meta::FrameworkPackage::getInstance().modelElement(); }
-const meta::MetaClass& Model::metaClass() { return meta::FrameworkPackage::getInstance().model(); }
+const meta::MetaClass& ModelElement::metaClass() {
+    return meta::FrameworkPackage::getInstance().modelElement();
+}
+const meta::MetaClass& Model::metaClass() {
+    return meta::FrameworkPackage::getInstance().model();
+}
 
 } // namespace rk::ixo

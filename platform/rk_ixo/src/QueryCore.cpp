@@ -112,10 +112,10 @@ std::size_t QueryCore::count() const {
     if (constraints_.empty() || (constraints_.size() == 1 && indexed)) {
         std::size_t n = 0;
         for (const meta::MetaClass* c : classes()) {
-            const detail::ListHead* list =
-                constraints_.empty()
-                    ? model_->extent(*c)
-                    : model_->indexList(*c, constraints_[0].property, detail::indexKeyOf(constraints_[0].value));
+            const detail::ListHead* list = constraints_.empty()
+                                               ? model_->extent(*c)
+                                               : model_->indexList(*c, constraints_[0].property,
+                                                                   detail::indexKeyOf(constraints_[0].value));
             n += list != nullptr ? list->count : 0;
         }
         return n;

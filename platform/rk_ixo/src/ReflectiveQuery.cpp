@@ -18,7 +18,8 @@ void ReflectiveQuery::check(const Model& model) const {
         corvel::core::except::throwMessage(msg::UnsupportedOperation("reflective query over another model"));
 }
 
-ReflectiveQuery::ResultSet ReflectiveQuery::execute(const Model& model, std::size_t offset, std::size_t limit) const {
+ReflectiveQuery::ResultSet ReflectiveQuery::execute(const Model& model, std::size_t offset,
+                                                    std::size_t limit) const {
     check(model);
     return ResultSet(core_.open(offset, limit), &core_);
 }

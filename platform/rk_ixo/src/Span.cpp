@@ -3,7 +3,9 @@
 
 namespace rk::ixo::log {
 
-std::shared_ptr<Span> Span::create(std::string name) { return std::shared_ptr<Span>(new Span(std::move(name))); }
+std::shared_ptr<Span> Span::create(std::string name) {
+    return std::shared_ptr<Span>(new Span(std::move(name)));
+}
 
 } // namespace rk::ixo::log
 

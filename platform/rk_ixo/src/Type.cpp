@@ -3,10 +3,10 @@
 
 namespace rk::ixo::meta {
 
-#define RK_IXO_TYPE(fn, text, T)                                                                        \
-    const Type& Type::fn() {                                                                                   \
-        static const Type t(text, Value::Payload(std::in_place_type<T>).index());                        \
-        return t;                                                                                              \
+#define RK_IXO_TYPE(fn, text, T)                                                                             \
+    const Type& Type::fn() {                                                                                 \
+        static const Type t(text, Value::Payload(std::in_place_type<T>).index());                            \
+        return t;                                                                                            \
     }
 
 RK_IXO_TYPE(string, "String", std::u16string)

@@ -7,10 +7,10 @@
 namespace vesk {
 
 namespace {
-#define VESK_ARTIFACT_PROPERTY(fn, name)                                                                      \
-    const rk::ixo::meta::Property& fn() {                                                                      \
-        static const auto p = detail::property(Artifact::metaClass(), name);                                   \
-        return p;                                                                                              \
+#define VESK_ARTIFACT_PROPERTY(fn, name)                                                                     \
+    const rk::ixo::meta::Property& fn() {                                                                    \
+        static const auto p = detail::property(Artifact::metaClass(), name);                                 \
+        return p;                                                                                            \
     }
 VESK_ARTIFACT_PROPERTY(isFileProperty, u"IsFile")
 VESK_ARTIFACT_PROPERTY(storageProperty, u"Storage")
@@ -25,7 +25,9 @@ void ArtifactImpl::setAddress(const std::u16string& address) {
     endIndexedChange(Artifact::address());
 }
 
-ArtifactStorage ArtifactImpl::getStorage() const { return handle_cast<ArtifactStorage>(storage_); }
+ArtifactStorage ArtifactImpl::getStorage() const {
+    return handle_cast<ArtifactStorage>(storage_);
+}
 
 void ArtifactImpl::setStorage(const ArtifactStorage& storage) {
     if (storage_.get() == storage.get())
@@ -106,7 +108,9 @@ void ArtifactImpl::onDestroy() {
     // The parent stays until the model has unlinked the element from its indexes by it.
 }
 
-void ArtifactImpl::onDestroyed() { parent_.reset(); }
+void ArtifactImpl::onDestroyed() {
+    parent_.reset();
+}
 
 Artifact::Builder& Artifact::Builder::doSetStorage(const ArtifactStorage& storage) {
     storage_ = storage;

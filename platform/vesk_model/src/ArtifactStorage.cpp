@@ -5,7 +5,9 @@
 namespace vesk {
 
 namespace {
-detail::Hook<ArtifactImpl>& storageHookOf(ArtifactImpl& a) { return a.storageHook; }
+detail::Hook<ArtifactImpl>& storageHookOf(ArtifactImpl& a) {
+    return a.storageHook;
+}
 
 const rk::ixo::meta::Property& customIdProperty() {
     static const auto p = detail::property(ArtifactStorage::metaClass(), u"CustomId");

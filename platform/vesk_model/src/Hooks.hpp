@@ -33,23 +33,23 @@ namespace vesk::detail {
 
 // The one way elements of this library come to be: in the given model, filled by `init` before they
 // join the model's indexes.
-template <class H, class F>
-H createIn(const rk::ixo::Model& model, const char* what, F&& init) {
+template <class H, class F> H createIn(const rk::ixo::Model& model, const char* what, F&& init) {
     if (!model)
         throw std::invalid_argument(std::string("no model to build ") + what + " in");
     throwIfBuildFails(what);
-    rk::ixo::ModelElementImpl* e = model->createElement(
-        H::metaClass(), nullptr, [&](rk::ixo::ModelElementImpl& x) { init(static_cast<typename H::Impl&>(x)); });
+    rk::ixo::ModelElementImpl* e =
+        model->createElement(H::metaClass(), nullptr,
+                             [&](rk::ixo::ModelElementImpl& x) { init(static_cast<typename H::Impl&>(x)); });
     return H(static_cast<typename H::Impl*>(e));
 }
 
 // A copy of an element of the same class and plain content in another model.
-template <class H>
-H copyPlain(const rk::ixo::ModelElementImpl& source, const rk::ixo::Model& model) {
+template <class H> H copyPlain(const rk::ixo::ModelElementImpl& source, const rk::ixo::Model& model) {
     if (!model)
         throw std::invalid_argument("no model to copy into");
-    rk::ixo::ModelElementImpl* e = model->createElement(
-        source.metaClass(), nullptr, [&](rk::ixo::ModelElementImpl& x) { x.copyPlainPropertiesFrom(source); });
+    rk::ixo::ModelElementImpl* e =
+        model->createElement(source.metaClass(), nullptr,
+                             [&](rk::ixo::ModelElementImpl& x) { x.copyPlainPropertiesFrom(source); });
     return H(static_cast<typename H::Impl*>(e));
 }
 

@@ -10,16 +10,16 @@
 namespace vesk {
 namespace {
 
-constexpr Uuid kStorageNamespace = {{0xe9, 0xcb, 0xc5, 0xd8, 0x39, 0xd3, 0x46, 0x73, 0xac, 0xcf, 0x02, 0x41, 0x4f,
-                                     0x64, 0x79, 0xf1}};
-constexpr Uuid kFileNamespace = {{0x6c, 0x72, 0x37, 0xef, 0x44, 0x13, 0x4e, 0x22, 0xac, 0xaa, 0x7a, 0x89, 0xa7, 0x50,
-                                  0xc3, 0x73}};
-constexpr Uuid kElementNamespace = {{0x14, 0x84, 0x23, 0x0d, 0xf3, 0xb3, 0x45, 0xc7, 0xad, 0x52, 0x25, 0x04, 0x99,
-                                     0xac, 0x87, 0x50}};
-constexpr Uuid kTaskEvidenceNamespace = {{0xab, 0x71, 0x6a, 0xa5, 0x21, 0x3c, 0x49, 0x4b, 0xb1, 0xa8, 0xbe, 0x42,
-                                          0x4c, 0x7c, 0xad, 0x0e}};
-constexpr Uuid kSharedPropertyNamespace = {{0xd4, 0x12, 0x48, 0x4a, 0x21, 0xb3, 0x47, 0x52, 0xb6, 0x1a, 0x58, 0x80,
-                                            0x28, 0x0f, 0x61, 0x5f}};
+constexpr Uuid kStorageNamespace = {
+    {0xe9, 0xcb, 0xc5, 0xd8, 0x39, 0xd3, 0x46, 0x73, 0xac, 0xcf, 0x02, 0x41, 0x4f, 0x64, 0x79, 0xf1}};
+constexpr Uuid kFileNamespace = {
+    {0x6c, 0x72, 0x37, 0xef, 0x44, 0x13, 0x4e, 0x22, 0xac, 0xaa, 0x7a, 0x89, 0xa7, 0x50, 0xc3, 0x73}};
+constexpr Uuid kElementNamespace = {
+    {0x14, 0x84, 0x23, 0x0d, 0xf3, 0xb3, 0x45, 0xc7, 0xad, 0x52, 0x25, 0x04, 0x99, 0xac, 0x87, 0x50}};
+constexpr Uuid kTaskEvidenceNamespace = {
+    {0xab, 0x71, 0x6a, 0xa5, 0x21, 0x3c, 0x49, 0x4b, 0xb1, 0xa8, 0xbe, 0x42, 0x4c, 0x7c, 0xad, 0x0e}};
+constexpr Uuid kSharedPropertyNamespace = {
+    {0xd4, 0x12, 0x48, 0x4a, 0x21, 0xb3, 0x47, 0x52, 0xb6, 0x1a, 0x58, 0x80, 0x28, 0x0f, 0x61, 0x5f}};
 
 std::atomic<int> idFailures{0};
 std::atomic<int> buildFailures{0};
@@ -42,8 +42,12 @@ Uuid identity(const Uuid& nameSpace, const detail::IdentityEncoder& e) {
 
 namespace detail {
 
-bool consumeIdFailure() { return consume(idFailures); }
-bool consumeBuildFailure() { return consume(buildFailures); }
+bool consumeIdFailure() {
+    return consume(idFailures);
+}
+bool consumeBuildFailure() {
+    return consume(buildFailures);
+}
 void throwIfBuildFails(const char* what) {
     if (consumeBuildFailure())
         throw std::runtime_error(std::string("building failed: ") + what);
@@ -75,8 +79,12 @@ IdentityEncoder& IdentityEncoder::bytes(const unsigned char* data, std::size_t n
 } // namespace detail
 
 namespace testhooks {
-void failIdFunctions(int count) { idFailures = count; }
-void failBuilders(int count) { buildFailures = count; }
+void failIdFunctions(int count) {
+    idFailures = count;
+}
+void failBuilders(int count) {
+    buildFailures = count;
+}
 } // namespace testhooks
 
 Uuid ArtifactStorage::createId(const std::string& customId) {
@@ -84,7 +92,8 @@ Uuid ArtifactStorage::createId(const std::string& customId) {
 }
 
 Uuid Artifact::createFileId(const std::u16string& address, const Uuid& storageId) {
-    return identity(kFileNamespace, detail::IdentityEncoder().text(address).bytes(storageId.data, storageId.size()));
+    return identity(kFileNamespace,
+                    detail::IdentityEncoder().text(address).bytes(storageId.data, storageId.size()));
 }
 
 Uuid Artifact::createElementId(const std::u16string& address, const Uuid& parentFileId) {

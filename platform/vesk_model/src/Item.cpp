@@ -9,8 +9,12 @@
 namespace vesk {
 
 namespace {
-detail::Hook<RelationshipImpl>& outgoingHook(RelationshipImpl& r) { return r.outgoingHook; }
-detail::Hook<RelationshipImpl>& incomingHook(RelationshipImpl& r) { return r.incomingHook; }
+detail::Hook<RelationshipImpl>& outgoingHook(RelationshipImpl& r) {
+    return r.outgoingHook;
+}
+detail::Hook<RelationshipImpl>& incomingHook(RelationshipImpl& r) {
+    return r.incomingHook;
+}
 
 const rk::ixo::meta::Property& namedPropertiesProperty() {
     static const auto p = detail::property(Item::metaClass(), u"NamedProperties");

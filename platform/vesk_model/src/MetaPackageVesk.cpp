@@ -13,8 +13,7 @@ using rk::ixo::meta::MetaClass;
 using rk::ixo::meta::PropertyImpl;
 using rk::ixo::meta::Type;
 
-template <class I, class G>
-PropertyImpl readOnly(std::u16string name, const Type& type, G get) {
+template <class I, class G> PropertyImpl readOnly(std::u16string name, const Type& type, G get) {
     PropertyImpl p;
     p.name = std::move(name);
     p.type = &type;
@@ -40,13 +39,11 @@ PropertyImpl reference(std::u16string name, const MetaClass& target, G get, S se
     return p;
 }
 
-template <class H>
-ElementList elements(const std::vector<H>& handles) {
+template <class H> ElementList elements(const std::vector<H>& handles) {
     return ElementList(handles.begin(), handles.end());
 }
 
-template <class H>
-std::vector<H> handles(const ElementList& elements) {
+template <class H> std::vector<H> handles(const ElementList& elements) {
     std::vector<H> out;
     out.reserve(elements.size());
     for (const ModelElement& e : elements)
@@ -54,14 +51,19 @@ std::vector<H> handles(const ElementList& elements) {
     return out;
 }
 
-template <class T>
-T refOf(const Value& v) {
+template <class T> T refOf(const Value& v) {
     return handle_cast<T>(v.as<ModelElement>());
 }
 
-std::int32_t code(RelationshipType t) { return static_cast<std::int32_t>(t); }
-std::int32_t code(ResolutionType t) { return static_cast<std::int32_t>(t); }
-std::int32_t code(qrv::QueryType t) { return static_cast<std::int32_t>(t); }
+std::int32_t code(RelationshipType t) {
+    return static_cast<std::int32_t>(t);
+}
+std::int32_t code(ResolutionType t) {
+    return static_cast<std::int32_t>(t);
+}
+std::int32_t code(qrv::QueryType t) {
+    return static_cast<std::int32_t>(t);
+}
 
 } // namespace
 
@@ -81,16 +83,14 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
         [](auto& e, const Value& v) { e.replaceCustomData(v.as<TextMap>()); }));
 
     MetaClass& item = make(item_, "vesk.Item", &holder, nullptr);
-    itemId = item.addProperty(
-        readWrite<ItemImpl>(
-            u"Id", Type::uuid(), [](const auto& e) { return e.getId(); },
-            [](auto& e, const Value& v) { e.setId(v.as<Uuid>()); }),
-        true);
-    itemType = item.addProperty(
-        readWrite<ItemImpl>(
-            u"Type", Type::stdString(), [](const auto& e) { return e.getType(); },
-            [](auto& e, const Value& v) { e.setType(v.as<std::string>()); }),
-        true);
+    itemId = item.addProperty(readWrite<ItemImpl>(
+                                  u"Id", Type::uuid(), [](const auto& e) { return e.getId(); },
+                                  [](auto& e, const Value& v) { e.setId(v.as<Uuid>()); }),
+                              true);
+    itemType = item.addProperty(readWrite<ItemImpl>(
+                                    u"Type", Type::stdString(), [](const auto& e) { return e.getType(); },
+                                    [](auto& e, const Value& v) { e.setType(v.as<std::string>()); }),
+                                true);
     item.addProperty(readWrite<ItemImpl>(
         u"NamedProperties", Type::textMap(), [](const auto& e) { return e.getNamedProperties(); },
         [](auto& e, const Value& v) { e.replaceNamedProperties(v.as<TextMap>()); }));
@@ -99,33 +99,37 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
     PropertyImpl outgoing = readWrite<ItemImpl>(
         u"OutgoingRelationships", Type::referenceList(),
         [](const auto& e) { return elements(e.getOutgoingRelationships().toVector()); },
-        [](auto& e, const Value& v) { e.orderOutgoingRelationships(handles<Relationship>(v.as<ElementList>())); });
+        [](auto& e, const Value& v) {
+            e.orderOutgoingRelationships(handles<Relationship>(v.as<ElementList>()));
+        });
     outgoing.reportsChanges = false;
     item.addProperty(std::move(outgoing));
     PropertyImpl incoming = readWrite<ItemImpl>(
         u"IncomingRelationships", Type::referenceList(),
         [](const auto& e) { return elements(e.getIncomingRelationships().toVector()); },
-        [](auto& e, const Value& v) { e.orderIncomingRelationships(handles<Relationship>(v.as<ElementList>())); });
+        [](auto& e, const Value& v) {
+            e.orderIncomingRelationships(handles<Relationship>(v.as<ElementList>()));
+        });
     incoming.reportsChanges = false;
     item.addProperty(std::move(incoming));
 
-    MetaClass& storage =
-        make(artifactStorage_, "vesk.ArtifactStorage", &element, [this] { return new ArtifactStorageImpl(*artifactStorage_); });
-    storageId = storage.addProperty(
-        readWrite<ArtifactStorageImpl>(
-            u"Id", Type::uuid(), [](const auto& e) { return e.getId(); },
-            [](auto& e, const Value& v) { e.setId(v.as<Uuid>()); }),
-        true);
+    MetaClass& storage = make(artifactStorage_, "vesk.ArtifactStorage", &element,
+                              [this] { return new ArtifactStorageImpl(*artifactStorage_); });
+    storageId = storage.addProperty(readWrite<ArtifactStorageImpl>(
+                                        u"Id", Type::uuid(), [](const auto& e) { return e.getId(); },
+                                        [](auto& e, const Value& v) { e.setId(v.as<Uuid>()); }),
+                                    true);
     storage.addProperty(readWrite<ArtifactStorageImpl>(
         u"CustomId", Type::stdString(), [](const auto& e) { return e.getCustomId(); },
         [](auto& e, const Value& v) { e.setCustomId(v.as<std::string>()); }));
 
-    MetaClass& artifact = make(artifact_, "vesk.Artifact", &item, [this] { return new ArtifactImpl(*artifact_); });
-    artifactAddress = artifact.addProperty(
-        readWrite<ArtifactImpl>(
-            u"Address", Type::string(), [](const auto& e) { return e.getAddress(); },
-            [](auto& e, const Value& v) { e.setAddress(v.as<std::u16string>()); }),
-        true);
+    MetaClass& artifact =
+        make(artifact_, "vesk.Artifact", &item, [this] { return new ArtifactImpl(*artifact_); });
+    artifactAddress =
+        artifact.addProperty(readWrite<ArtifactImpl>(
+                                 u"Address", Type::string(), [](const auto& e) { return e.getAddress(); },
+                                 [](auto& e, const Value& v) { e.setAddress(v.as<std::u16string>()); }),
+                             true);
     artifact.addProperty(readWrite<ArtifactImpl>(
         u"IsFile", Type::boolean(), [](const auto& e) { return e.getIsFile(); },
         [](auto& e, const Value& v) { e.setIsFile(v.as<bool>()); }));
@@ -143,11 +147,11 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
     artifact.addProperty(readWrite<ArtifactImpl>(
         u"DerivationFlag", Type::boolean(), [](const auto& e) { return e.derivationFlag; },
         [](auto& e, const Value& v) { e.setDerivationFlag(v.as<bool>()); }));
-    artifact.addProperty(
-        readOnly<ArtifactImpl>(u"IsElement", Type::boolean(), [](const auto& e) { return e.getIsElement(); }));
+    artifact.addProperty(readOnly<ArtifactImpl>(u"IsElement", Type::boolean(),
+                                                [](const auto& e) { return e.getIsElement(); }));
 
-    MetaClass& evidence =
-        make(taskEvidence_, "vesk.TaskEvidence", &item, [this] { return new TaskEvidenceImpl(*taskEvidence_); });
+    MetaClass& evidence = make(taskEvidence_, "vesk.TaskEvidence", &item,
+                               [this] { return new TaskEvidenceImpl(*taskEvidence_); });
     evidence.addProperty(readWrite<TaskEvidenceImpl>(
         u"CustomId", Type::stdString(), [](const auto& e) { return e.getCustomId(); },
         [](auto& e, const Value& v) { e.setCustomId(v.as<std::string>()); }));
@@ -180,7 +184,9 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
     slot.addProperty(readWrite<SlotImpl>(
         u"ParentAddressResolutionStrategy", Type::int32(),
         [](const auto& e) { return code(e.getParentAddressResolutionStrategy()); },
-        [](auto& e, const Value& v) { e.setParentAddressResolutionStrategy(ResolutionType{v.as<std::int32_t>()}); }));
+        [](auto& e, const Value& v) {
+            e.setParentAddressResolutionStrategy(ResolutionType{v.as<std::int32_t>()});
+        }));
     slot.addProperty(reference<SlotImpl>(
         u"ParentAddressResolutionCriteria", criteria,
         [](const auto& e) { return ModelElement(e.getParentAddressResolutionCriteria()); },
@@ -192,8 +198,8 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
         u"HandlingArtifact", artifact, [](const auto& e) { return ModelElement(e.getHandlingArtifact()); },
         [](auto& e, const Value& v) { e.setHandlingArtifact(refOf<Artifact>(v)); }));
 
-    MetaClass& relationship =
-        make(relationship_, "vesk.Relationship", &element, [this] { return new RelationshipImpl(*relationship_); });
+    MetaClass& relationship = make(relationship_, "vesk.Relationship", &element,
+                                   [this] { return new RelationshipImpl(*relationship_); });
     relationship.addProperty(readWrite<RelationshipImpl>(
         u"RelationshipType", Type::int32(), [](const auto& e) { return code(e.getType()); },
         [](auto& e, const Value& v) { e.setType(RelationshipType{v.as<std::int32_t>()}); }));
@@ -209,16 +215,15 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
     relationship.addProperty(readWrite<RelationshipImpl>(
         u"DestinationIsOwner", Type::boolean(), [](const auto& e) { return e.destinationIsOwner; },
         [](auto& e, const Value& v) { e.setDestinationIsOwner(v.as<bool>()); }));
-    relationship.addProperty(
-        readOnly<RelationshipImpl>(u"IsConnected", Type::boolean(), [](const auto& e) { return e.getIsConnected(); }));
+    relationship.addProperty(readOnly<RelationshipImpl>(u"IsConnected", Type::boolean(),
+                                                        [](const auto& e) { return e.getIsConnected(); }));
 
     MetaClass& property = make(sharedProperty_, "vesk.SharedProperty", &element,
                                [this] { return new SharedPropertyImpl(*sharedProperty_); });
-    sharedPropertyId = property.addProperty(
-        readWrite<SharedPropertyImpl>(
-            u"Id", Type::uuid(), [](const auto& e) { return e.getId(); },
-            [](auto& e, const Value& v) { e.setId(v.as<Uuid>()); }),
-        true);
+    sharedPropertyId = property.addProperty(readWrite<SharedPropertyImpl>(
+                                                u"Id", Type::uuid(), [](const auto& e) { return e.getId(); },
+                                                [](auto& e, const Value& v) { e.setId(v.as<Uuid>()); }),
+                                            true);
     property.addProperty(readWrite<SharedPropertyImpl>(
         u"Name", Type::stdString(), [](const auto& e) { return e.getName(); },
         [](auto& e, const Value& v) { e.setName(v.as<std::string>()); }));
@@ -251,26 +256,62 @@ const MetaPackageVesk& MetaPackageVesk::getInstance() {
 }
 
 namespace {
-const MetaPackageVesk& pkg() { return MetaPackageVesk::getInstance(); }
+const MetaPackageVesk& pkg() {
+    return MetaPackageVesk::getInstance();
+}
 } // namespace
 
-const MetaClass& CustomDataHolder::metaClass() { return pkg().customDataHolder(); }
-const MetaClass& Item::metaClass() { return pkg().item(); }
-const MetaClass& Artifact::metaClass() { return pkg().artifact(); }
-const MetaClass& TaskEvidence::metaClass() { return pkg().taskEvidence(); }
-const MetaClass& Slot::metaClass() { return pkg().slot(); }
-const MetaClass& Relationship::metaClass() { return pkg().relationship(); }
-const MetaClass& SharedProperty::metaClass() { return pkg().sharedProperty(); }
-const MetaClass& ArtifactStorage::metaClass() { return pkg().artifactStorage(); }
-const MetaClass& ResolutionCriteria::metaClass() { return pkg().resolutionCriteria(); }
-const MetaClass& SymbolResolutionCriteria::metaClass() { return pkg().symbolResolutionCriteria(); }
-const MetaClass& qrv::QueryConfiguration::metaClass() { return pkg().queryConfiguration(); }
+const MetaClass& CustomDataHolder::metaClass() {
+    return pkg().customDataHolder();
+}
+const MetaClass& Item::metaClass() {
+    return pkg().item();
+}
+const MetaClass& Artifact::metaClass() {
+    return pkg().artifact();
+}
+const MetaClass& TaskEvidence::metaClass() {
+    return pkg().taskEvidence();
+}
+const MetaClass& Slot::metaClass() {
+    return pkg().slot();
+}
+const MetaClass& Relationship::metaClass() {
+    return pkg().relationship();
+}
+const MetaClass& SharedProperty::metaClass() {
+    return pkg().sharedProperty();
+}
+const MetaClass& ArtifactStorage::metaClass() {
+    return pkg().artifactStorage();
+}
+const MetaClass& ResolutionCriteria::metaClass() {
+    return pkg().resolutionCriteria();
+}
+const MetaClass& SymbolResolutionCriteria::metaClass() {
+    return pkg().symbolResolutionCriteria();
+}
+const MetaClass& qrv::QueryConfiguration::metaClass() {
+    return pkg().queryConfiguration();
+}
 
-rk::ixo::meta::Property Item::id() { return pkg().itemId; }
-rk::ixo::meta::Property Item::type() { return pkg().itemType; }
-rk::ixo::meta::Property Artifact::parentArtifact() { return pkg().artifactParent; }
-rk::ixo::meta::Property Artifact::address() { return pkg().artifactAddress; }
-rk::ixo::meta::Property SharedProperty::id() { return pkg().sharedPropertyId; }
-rk::ixo::meta::Property ArtifactStorage::id() { return pkg().storageId; }
+rk::ixo::meta::Property Item::id() {
+    return pkg().itemId;
+}
+rk::ixo::meta::Property Item::type() {
+    return pkg().itemType;
+}
+rk::ixo::meta::Property Artifact::parentArtifact() {
+    return pkg().artifactParent;
+}
+rk::ixo::meta::Property Artifact::address() {
+    return pkg().artifactAddress;
+}
+rk::ixo::meta::Property SharedProperty::id() {
+    return pkg().sharedPropertyId;
+}
+rk::ixo::meta::Property ArtifactStorage::id() {
+    return pkg().storageId;
+}
 
 } // namespace vesk

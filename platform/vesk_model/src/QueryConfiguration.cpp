@@ -6,13 +6,13 @@
 namespace vesk::qrv {
 
 namespace {
-constexpr Uuid kConfigurationNamespace = {{0x2d, 0xc5, 0x16, 0x3b, 0x10, 0xaa, 0x42, 0x0f, 0x82, 0x08, 0xe9, 0xef,
-                                           0xeb, 0xf0, 0x14, 0xd9}};
+constexpr Uuid kConfigurationNamespace = {
+    {0x2d, 0xc5, 0x16, 0x3b, 0x10, 0xaa, 0x42, 0x0f, 0x82, 0x08, 0xe9, 0xef, 0xeb, 0xf0, 0x14, 0xd9}};
 
-#define VESK_CONFIGURATION_PROPERTY(fn, name)                                                                 \
-    const rk::ixo::meta::Property& fn() {                                                                      \
-        static const auto p = detail::property(QueryConfiguration::metaClass(), name);                         \
-        return p;                                                                                              \
+#define VESK_CONFIGURATION_PROPERTY(fn, name)                                                                \
+    const rk::ixo::meta::Property& fn() {                                                                    \
+        static const auto p = detail::property(QueryConfiguration::metaClass(), name);                       \
+        return p;                                                                                            \
     }
 VESK_CONFIGURATION_PROPERTY(typeProperty, u"QueryType")
 VESK_CONFIGURATION_PROPERTY(nameProperty, u"Name")
@@ -55,8 +55,9 @@ Uuid QueryConfigurationImpl::getConfigurationUuid() const {
     if (derivedUuidValid_)
         return derivedUuid_;
     const auto type = static_cast<std::uint32_t>(queryType_);
-    const unsigned char typeBytes[4] = {static_cast<unsigned char>(type), static_cast<unsigned char>(type >> 8),
-                                        static_cast<unsigned char>(type >> 16), static_cast<unsigned char>(type >> 24)};
+    const unsigned char typeBytes[4] = {
+        static_cast<unsigned char>(type), static_cast<unsigned char>(type >> 8),
+        static_cast<unsigned char>(type >> 16), static_cast<unsigned char>(type >> 24)};
     detail::IdentityEncoder e;
     e.bytes(typeBytes, 4).text(name_);
     // The map keeps its parameters sorted, so equal content always encodes alike.
@@ -72,17 +73,19 @@ QueryConfiguration QueryConfigurationImpl::copyInto(const rk::ixo::Model& model)
 }
 
 QueryConfiguration QueryConfiguration::Builder::create() {
-    return detail::createIn<QueryConfiguration>(model_, "query configuration", [&](QueryConfigurationImpl& e) {
-        e.queryType_ = type_;
-        e.name_ = name_;
-        e.parameters_ = parameters_;
-        e.instanceUuid_ = rk::ixo::newRandomUuid();
-    });
+    return detail::createIn<QueryConfiguration>(model_, "query configuration",
+                                                [&](QueryConfigurationImpl& e) {
+                                                    e.queryType_ = type_;
+                                                    e.name_ = name_;
+                                                    e.parameters_ = parameters_;
+                                                    e.instanceUuid_ = rk::ixo::newRandomUuid();
+                                                });
 }
 
 QueryConfigurationFactory::QueryConfigurationFactory() : model_(rk::ixo::Model::create()) {}
 
-QueryConfiguration QueryConfigurationFactory::createNamedQueryConfiguration(const std::u16string& name) const {
+QueryConfiguration
+QueryConfigurationFactory::createNamedQueryConfiguration(const std::u16string& name) const {
     return QueryConfiguration::Builder(model_).doSetQueryType(QueryType::NAMED).doSetName(name).create();
 }
 

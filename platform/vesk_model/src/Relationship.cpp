@@ -7,10 +7,10 @@
 namespace vesk {
 
 namespace {
-#define VESK_RELATIONSHIP_PROPERTY(fn, name)                                                                  \
-    const rk::ixo::meta::Property& fn() {                                                                      \
-        static const auto p = detail::property(Relationship::metaClass(), name);                               \
-        return p;                                                                                              \
+#define VESK_RELATIONSHIP_PROPERTY(fn, name)                                                                 \
+    const rk::ixo::meta::Property& fn() {                                                                    \
+        static const auto p = detail::property(Relationship::metaClass(), name);                             \
+        return p;                                                                                            \
     }
 VESK_RELATIONSHIP_PROPERTY(typeProperty, u"RelationshipType")
 VESK_RELATIONSHIP_PROPERTY(sourceProperty, u"SourceItem")
@@ -56,7 +56,9 @@ void RelationshipImpl::setDestinationItem(const Item& item) {
     }
 }
 
-Slot RelationshipImpl::getSlot() const { return handle_cast<Slot>(slot_); }
+Slot RelationshipImpl::getSlot() const {
+    return handle_cast<Slot>(slot_);
+}
 
 void RelationshipImpl::setSlot(const Slot& slot) {
     slot_ = slot;

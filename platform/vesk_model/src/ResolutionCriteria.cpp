@@ -10,10 +10,10 @@ const rk::ixo::meta::Property& typeProperty() {
     static const auto p = detail::property(ResolutionCriteria::metaClass(), u"ResolutionType");
     return p;
 }
-#define VESK_SYMBOL_PROPERTY(fn, name)                                                                        \
-    const rk::ixo::meta::Property& fn() {                                                                      \
-        static const auto p = detail::property(SymbolResolutionCriteria::metaClass(), name);                   \
-        return p;                                                                                              \
+#define VESK_SYMBOL_PROPERTY(fn, name)                                                                       \
+    const rk::ixo::meta::Property& fn() {                                                                    \
+        static const auto p = detail::property(SymbolResolutionCriteria::metaClass(), name);                 \
+        return p;                                                                                            \
     }
 VESK_SYMBOL_PROPERTY(caseProperty, u"CaseSensitive")
 VESK_SYMBOL_PROPERTY(customProperty, u"CustomCriteria")
@@ -31,8 +31,8 @@ ResolutionCriteria ResolutionCriteriaImpl::copyInto(const rk::ixo::Model& model)
 }
 
 ResolutionCriteria ResolutionCriteria::Builder::create() {
-    return detail::createIn<ResolutionCriteria>(model_, "resolution criteria",
-                                                [&](ResolutionCriteriaImpl& e) { e.setResolutionType(type_); });
+    return detail::createIn<ResolutionCriteria>(
+        model_, "resolution criteria", [&](ResolutionCriteriaImpl& e) { e.setResolutionType(type_); });
 }
 
 void SymbolResolutionCriteriaImpl::setCaseSensitive(bool caseSensitive) {

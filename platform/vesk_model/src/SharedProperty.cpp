@@ -8,10 +8,10 @@
 namespace vesk {
 
 namespace {
-#define VESK_SHARED_PROPERTY(fn, name)                                                                        \
-    const rk::ixo::meta::Property& fn() {                                                                      \
-        static const auto p = detail::property(SharedProperty::metaClass(), name);                             \
-        return p;                                                                                              \
+#define VESK_SHARED_PROPERTY(fn, name)                                                                       \
+    const rk::ixo::meta::Property& fn() {                                                                    \
+        static const auto p = detail::property(SharedProperty::metaClass(), name);                           \
+        return p;                                                                                            \
     }
 VESK_SHARED_PROPERTY(nameProperty, u"Name")
 VESK_SHARED_PROPERTY(valueProperty, u"Value")
@@ -49,7 +49,9 @@ void SharedPropertyImpl::setValue(const std::u16string& value) {
     changed(valueProperty());
 }
 
-bool SharedPropertyImpl::isAssociated(const Item& item) const { return item && associated_.count(item.get()) != 0; }
+bool SharedPropertyImpl::isAssociated(const Item& item) const {
+    return item && associated_.count(item.get()) != 0;
+}
 
 void SharedPropertyImpl::addAssociation(const Item& item) {
     if (!item || !associated_.insert(item.get()).second)

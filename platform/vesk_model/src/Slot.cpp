@@ -11,10 +11,10 @@
 namespace vesk {
 
 namespace {
-#define VESK_SLOT_PROPERTY(fn, name)                                                                          \
-    const rk::ixo::meta::Property& fn() {                                                                      \
-        static const auto p = detail::property(Slot::metaClass(), name);                                       \
-        return p;                                                                                              \
+#define VESK_SLOT_PROPERTY(fn, name)                                                                         \
+    const rk::ixo::meta::Property& fn() {                                                                    \
+        static const auto p = detail::property(Slot::metaClass(), name);                                     \
+        return p;                                                                                            \
     }
 VESK_SLOT_PROPERTY(parentAddressProperty, u"ParentAddress")
 VESK_SLOT_PROPERTY(strategyProperty, u"ParentAddressResolutionStrategy")
@@ -74,14 +74,17 @@ void SlotImpl::refresh() {
         return;
     rk::ixo::query::Query<Artifact> files(model);
     files.constrain(Artifact::address(), 0, rk::ixo::Value(rk::ixo::meta::Type::string(), parentAddress_));
-    files.constrain(Artifact::parentArtifact(), 0, rk::ixo::Value(rk::ixo::meta::Type::reference(), rk::ixo::ModelElement()));
+    files.constrain(Artifact::parentArtifact(), 0,
+                    rk::ixo::Value(rk::ixo::meta::Type::reference(), rk::ixo::ModelElement()));
     if (Artifact file = files.singleResult()) {
         parentFile_ = file.get();
         parentFile_->slots_.push_back(this);
     }
 }
 
-Artifact SlotImpl::getParentFile() const { return Artifact(parentFile_); }
+Artifact SlotImpl::getParentFile() const {
+    return Artifact(parentFile_);
+}
 
 void SlotImpl::onDestroy() {
     ItemImpl::onDestroy();

@@ -7,9 +7,13 @@ void setElementUuid(const rk::ixo::ModelElement& element, const Uuid& uuid) {
         element.get()->modelImpl()->changeElementUuid(*element.get(), uuid);
 }
 
-void setStatusWord(const Artifact& artifact, std::uint32_t status) { artifact->setStatusWord(status); }
+void setStatusWord(const Artifact& artifact, std::uint32_t status) {
+    artifact->setStatusWord(status);
+}
 
-void setDerivationFlag(const Artifact& artifact, bool derived) { artifact->setDerivationFlag(derived); }
+void setDerivationFlag(const Artifact& artifact, bool derived) {
+    artifact->setDerivationFlag(derived);
+}
 
 void reset() {
     failIdFunctions(0);

@@ -36,8 +36,8 @@ constexpr const char* kFormatVersion = "1";
 // Indexed properties get a column of their own, so that the store finds elements by them; the
 // relationships' ends too, so that an item comes with its relationships.
 constexpr std::size_t kKeyCount = 6;
-constexpr std::array<const char16_t*, kKeyCount> kKeyProperties = {u"Id",             u"Type",       u"Address",
-                                                                   u"ParentArtifact", u"SourceItem", u"DestinationItem"};
+constexpr std::array<const char16_t*, kKeyCount> kKeyProperties = {
+    u"Id", u"Type", u"Address", u"ParentArtifact", u"SourceItem", u"DestinationItem"};
 constexpr std::array<const char*, kKeyCount> kKeyColumns = {"k_id",     "k_type",   "k_address",
                                                             "k_parent", "k_source", "k_destination"};
 constexpr std::size_t kSource = 4;
@@ -143,16 +143,18 @@ public:
         // A committed transaction is in the log when COMMIT returns: a killed process loses nothing.
         db_->exec("PRAGMA synchronous=NORMAL");
         sqlite3* h = db_->handle();
-        insert_ = Statement(h, "INSERT INTO zel_elements(uuid, class, k_id, k_type, k_address, k_parent, k_source, "
-                               "k_destination, data) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        insert_ =
+            Statement(h, "INSERT INTO zel_elements(uuid, class, k_id, k_type, k_address, k_parent, k_source, "
+                         "k_destination, data) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
         update_ = Statement(h, "UPDATE zel_elements SET k_id = ?, k_type = ?, k_address = ?, k_parent = ?, "
                                "k_source = ?, k_destination = ?, data = ? WHERE uuid = ?");
         erase_ = Statement(h, "DELETE FROM zel_elements WHERE uuid = ?");
         eraseAll_ = Statement(h, "DELETE FROM zel_elements");
         byUuid_ = Statement(h, "SELECT class, data FROM zel_elements WHERE uuid = ?");
         for (std::size_t k = 0; k < kKeyCount; ++k)
-            byKey_[k] = Statement(h, std::string("SELECT uuid, class, data FROM zel_elements WHERE ") + kKeyColumns[k] +
-                                         " = ?1 AND " + kKeyColumns[k] + " IS NOT NULL ORDER BY rowid");
+            byKey_[k] = Statement(h, std::string("SELECT uuid, class, data FROM zel_elements WHERE ") +
+                                         kKeyColumns[k] + " = ?1 AND " + kKeyColumns[k] +
+                                         " IS NOT NULL ORDER BY rowid");
         begin_ = Statement(h, "BEGIN");
         commit_ = Statement(h, "COMMIT");
     }
@@ -356,8 +358,8 @@ private:
                                       std::string(q.blobColumn(2)));
             }
             for (const auto& [uuid, className, data] : rows)
-                order[k == kSource ? 0 : 1].push_back(
-                    vesk::handle_cast<vesk::Relationship>(ModelElement(materializeRow(model, uuid, className, data))));
+                order[k == kSource ? 0 : 1].push_back(vesk::handle_cast<vesk::Relationship>(
+                    ModelElement(materializeRow(model, uuid, className, data))));
         }
         auto& self = static_cast<vesk::ItemImpl&>(const_cast<ModelElementImpl&>(item));
         self.orderOutgoingRelationships(order[0]);
@@ -375,7 +377,8 @@ private:
 DataSource::~DataSource() = default;
 
 std::shared_ptr<DataSource> DataSource::create(const std::u16string& path, const rk::ixo::Model& model,
-                                               ToModelSync toModel, ToDataSourceSync toDataSource, SyncTiming timing) {
+                                               ToModelSync toModel, ToDataSourceSync toDataSource,
+                                               SyncTiming timing) {
     const std::string file = jw::i18n::to_string(path);
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);

@@ -263,7 +263,8 @@ std::vector<StoredProperty> storedProperties(const rk::ixo::meta::MetaClass& met
     return out;
 }
 
-std::string encodeElement(const rk::ixo::ModelElementImpl& element, const std::vector<StoredProperty>& properties) {
+std::string encodeElement(const rk::ixo::ModelElementImpl& element,
+                          const std::vector<StoredProperty>& properties) {
     Writer w;
     w.byte(kCodecVersion);
     for (const auto& [p, name] : properties) {
@@ -288,10 +289,10 @@ std::vector<DecodedProperty> decodeElement(const rk::ixo::meta::MetaClass& metaC
         d.property = metaClass.findProperty(jw::i18n::to_ustring(name));
         const bool known = d.property && tagOf(d.property.getType()) == tag && !d.property.isReadOnly();
         // An unknown or changed property is read past with a type of its own kind, then dropped.
-        static const Type* const byTag[] = {nullptr,        &Type::boolean(),  &Type::int32(),   &Type::uint32(),
-                                            &Type::uint64(), &Type::stdString(), &Type::string(), &Type::uuid(),
-                                            &Type::reference(), &Type::textMap(), &Type::textList(),
-                                            &Type::referenceList()};
+        static const Type* const byTag[] = {nullptr,          &Type::boolean(),  &Type::int32(),
+                                            &Type::uint32(),  &Type::uint64(),   &Type::stdString(),
+                                            &Type::string(),  &Type::uuid(),     &Type::reference(),
+                                            &Type::textMap(), &Type::textList(), &Type::referenceList()};
         if (tag < kBool || tag > kReferenceList)
             corvel::core::except::throwMessage(msg::CorruptStore("an unknown value kind"));
         readValue(r, tag, *byTag[tag], d);

@@ -19,7 +19,7 @@ struct StoredReference {
 
 struct DecodedProperty {
     rk::ixo::meta::Property property;
-    rk::ixo::Value value;                  // plain properties
+    rk::ixo::Value value;                 // plain properties
     std::vector<StoredReference> targets; // references (one) and reference lists
 };
 
@@ -33,7 +33,8 @@ struct StoredProperty {
 std::vector<StoredProperty> storedProperties(const rk::ixo::meta::MetaClass& metaClass);
 
 // Encodes the stored properties by name, so that a row outlives a change of property order.
-std::string encodeElement(const rk::ixo::ModelElementImpl& element, const std::vector<StoredProperty>& properties);
+std::string encodeElement(const rk::ixo::ModelElementImpl& element,
+                          const std::vector<StoredProperty>& properties);
 // Names the class lacks are skipped; anything that does not decode throws CorruptStore.
 std::vector<DecodedProperty> decodeElement(const rk::ixo::meta::MetaClass& metaClass, std::string_view data);
 

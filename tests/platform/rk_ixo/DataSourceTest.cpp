@@ -41,8 +41,8 @@ public:
                 return materialize(model, s);
         return nullptr;
     }
-    ModelElementImpl* loadSingle(ModelImpl& model, const rk::ixo::meta::MetaClass&, const rk::ixo::meta::Property&,
-                                 const Value& value) override {
+    ModelElementImpl* loadSingle(ModelImpl& model, const rk::ixo::meta::MetaClass&,
+                                 const rk::ixo::meta::Property&, const Value& value) override {
         calls.push_back("load single");
         for (const Stored& s : stored)
             if (s.id == value.as<Uuid>())
@@ -54,8 +54,9 @@ public:
 
 private:
     ModelElementImpl* materialize(ModelImpl& model, const Stored& s) {
-        return model.materialize(vesk::Artifact::metaClass(), s.uuid,
-                                 [&](ModelElementImpl& e) { static_cast<vesk::ArtifactImpl&>(e).setId(s.id); });
+        return model.materialize(vesk::Artifact::metaClass(), s.uuid, [&](ModelElementImpl& e) {
+            static_cast<vesk::ArtifactImpl&>(e).setId(s.id);
+        });
     }
 };
 
@@ -72,7 +73,8 @@ TEST(DataSource, WritesThroughOnlyWhenAskedTo) {
         art->setType("x");
         art->destroy();
         const std::vector<std::string> expected =
-            toSource == 1 ? std::vector<std::string>{"created", "changed Type", "destroyed"} : std::vector<std::string>{};
+            toSource == 1 ? std::vector<std::string>{"created", "changed Type", "destroyed"}
+                          : std::vector<std::string>{};
         EXPECT_EQ(a.source->calls, expected) << "to data source " << toSource;
     }
 }
@@ -108,7 +110,8 @@ TEST(DataSource, LazyLookupsAskTheStoreOnAMissOnly) {
     EXPECT_EQ(a.model->size(), 1u);
     EXPECT_EQ(byId.singleResult(), loaded) << "found in the model the second time";
     EXPECT_EQ(a.model->findElement(uuid, 1), loaded);
-    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"load single"})) << "materialising writes nothing back";
+    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"load single"}))
+        << "materialising writes nothing back";
 }
 
 TEST(DataSource, WithoutLazyLoadingTheStoreIsNotAsked) {

@@ -37,7 +37,10 @@ TEST_F(StoreTest, AKilledWriterLosesNothingCommitted) {
         for (int t = 0;; ++t) {
             auto tx = m->beginTransaction(false);
             for (int i = 0; i < kPerTransaction; ++i)
-                vesk::TaskEvidence::Builder(m).doSetId(idOf(t * kPerTransaction + i)).doSetType("run").create();
+                vesk::TaskEvidence::Builder(m)
+                    .doSetId(idOf(t * kPerTransaction + i))
+                    .doSetType("run")
+                    .create();
             tx.commit();
             const int done = t + 1;
             if (::write(fds[1], &done, sizeof done) != sizeof done)
@@ -61,7 +64,8 @@ TEST_F(StoreTest, AKilledWriterLosesNothingCommitted) {
 
     Model m = open(file);
     for (int i = 0; i < committed * kPerTransaction; ++i)
-        ASSERT_TRUE(byId<vesk::TaskEvidence>(m, idOf(i))) << "item " << i << " of " << committed << " transactions";
+        ASSERT_TRUE(byId<vesk::TaskEvidence>(m, idOf(i)))
+            << "item " << i << " of " << committed << " transactions";
     // A transaction in flight is either wholly there or not at all.
     int partial = 0;
     for (int i = 0; i < kPerTransaction; ++i)

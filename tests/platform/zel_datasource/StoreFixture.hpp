@@ -54,8 +54,7 @@ protected:
         return "";
     }
 
-    template <class T>
-    static T byId(const rk::ixo::Model& m, const rk::ixo::Uuid& id) {
+    template <class T> static T byId(const rk::ixo::Model& m, const rk::ixo::Uuid& id) {
         rk::ixo::query::Query<T> q(m);
         q.constrain(T::id(), 0, rk::ixo::Value(rk::ixo::meta::Type::uuid(), id));
         return q.singleResult();

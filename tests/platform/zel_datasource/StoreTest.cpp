@@ -6,9 +6,9 @@
 
 namespace {
 
-using storetest::StoreTest;
 using rk::ixo::Model;
 using rk::ixo::Uuid;
+using storetest::StoreTest;
 
 Uuid uuidFrom(int n) {
     Uuid u{};
@@ -31,8 +31,16 @@ TEST_F(StoreTest, ASecondModelFindsWhatTheFirstWrote) {
                      .doSetCustomData(u"LinkType", u"Implement")
                      .doSetProperty(u"HasSimResult", u"")
                      .create();
-        auto e = vesk::Artifact::Builder(m).doSetId(uuidFrom(3)).doSetType("kf_block_diagram").doSetParentArtifact(f).create();
-        auto t = vesk::TaskEvidence::Builder(m).doSetId(uuidFrom(4)).doSetType("kf_test_sim").doSetTime(77).create();
+        auto e = vesk::Artifact::Builder(m)
+                     .doSetId(uuidFrom(3))
+                     .doSetType("kf_block_diagram")
+                     .doSetParentArtifact(f)
+                     .create();
+        auto t = vesk::TaskEvidence::Builder(m)
+                     .doSetId(uuidFrom(4))
+                     .doSetType("kf_test_sim")
+                     .doSetTime(77)
+                     .create();
         vesk::Relationship::Builder(m)
             .doSetType(vesk::RelationshipType::CONTAINS)
             .doSetSourceItem(f)
@@ -128,7 +136,8 @@ TEST_F(StoreTest, AFileThatIsNotAStoreIsRefusedUntouched) {
     };
     const Case cases[] = {
         {"empty", [](const std::string& p) { std::ofstream(p, std::ios::binary); }},
-        {"garbage", [](const std::string& p) { std::ofstream(p, std::ios::binary) << std::string(4096, '\x5a'); }},
+        {"garbage",
+         [](const std::string& p) { std::ofstream(p, std::ios::binary) << std::string(4096, '\x5a'); }},
         {"text", [](const std::string& p) { std::ofstream(p) << "SQLite format 3 but not really\n"; }},
         {"another database",
          [](const std::string& p) {

@@ -77,8 +77,10 @@ public:
     // logged, never thrown.
     std::pair<vesk::Artifact, bool> try_createArtifact(const std::u16string& address,
                                                        const vesk::ArtifactStorage& storage);
-    std::pair<vesk::Artifact, bool> try_createArtifact(const std::u16string& address, const vesk::Artifact& parent);
-    std::pair<vesk::TaskEvidence, bool> try_createTaskEvidence(const std::string& type, const std::string& customId);
+    std::pair<vesk::Artifact, bool> try_createArtifact(const std::u16string& address,
+                                                       const vesk::Artifact& parent);
+    std::pair<vesk::TaskEvidence, bool> try_createTaskEvidence(const std::string& type,
+                                                               const std::string& customId);
     bool linkSharedProperty(const vesk::SharedProperty& property, const vesk::Item& item);
     bool unlinkSharedProperty(const vesk::SharedProperty& property, const vesk::Item& item);
     void changeSharedProperty(const vesk::SharedProperty& property, const std::string& name,
@@ -87,8 +89,10 @@ public:
     // --- relationships ------------------------------------------------------------------------
     vesk::Relationship addRelationship(const vesk::Item& source, const vesk::RelationshipType& type,
                                        const vesk::Item& destination, bool destinationIsOwner);
-    vesk::Relationship addRelationshipByUuid(const boost::uuids::uuid& sourceUuid, const vesk::RelationshipType& type,
-                                             const boost::uuids::uuid& destinationUuid, bool destinationIsOwner);
+    vesk::Relationship addRelationshipByUuid(const boost::uuids::uuid& sourceUuid,
+                                             const vesk::RelationshipType& type,
+                                             const boost::uuids::uuid& destinationUuid,
+                                             bool destinationIsOwner);
     vesk::Relationship getRelationship(const vesk::Item& source, const vesk::RelationshipType& type,
                                        const vesk::Item& destination) const;
     void connectRelationship(const vesk::Relationship& relationship, const vesk::Artifact& item);
@@ -152,8 +156,7 @@ private:
     vesk::Relationship resolveRelationship(const vesk::Relationship& relationship) const;
     // Removal of an artifact, and of any item a containment takes with it.
     bool removeContained(const vesk::Item& item);
-    template <class Parser>
-    void load(const std::u16string& path);
+    template <class Parser> void load(const std::u16string& path);
     void populateIndexes();
 
     // Declaration order is the release order reversed: the destructor relies on it.

@@ -43,10 +43,14 @@ public:
     void setParentAddressResolutionStrategy(const vesk::ResolutionType& strategy) {
         parentAddressResolutionStrategy = strategy;
     }
-    vesk::ResolutionType getParentAddressResolutionStrategy() const { return parentAddressResolutionStrategy; }
+    vesk::ResolutionType getParentAddressResolutionStrategy() const {
+        return parentAddressResolutionStrategy;
+    }
     // A null handle keeps the criteria there were.
     void setParentAddressResolutionCriteria(vesk::ResolutionCriteria criteria);
-    vesk::ResolutionCriteria getParentAddressResolutionCriteria() const { return parentAddressResolutionCriteria; }
+    vesk::ResolutionCriteria getParentAddressResolutionCriteria() const {
+        return parentAddressResolutionCriteria;
+    }
     void setAddress(const std::u16string& text) { address = text; }
     std::u16string getAddress() const { return address; }
     void setSource(vesk::Item item);
@@ -75,34 +79,32 @@ private:
 };
 
 // Refuses criteria that do not fit the strategy.
-void validateResolutionCriteria(const vesk::ResolutionType& strategy, const vesk::ResolutionCriteria& criteria);
+void validateResolutionCriteria(const vesk::ResolutionType& strategy,
+                                const vesk::ResolutionCriteria& criteria);
 // Extensions in order; an empty one is skipped, one without a leading "." gets one.
-vesk::SymbolResolutionCriteria buildSymbolResolutionCriteria(const rk::ixo::Model& model,
-                                                             const std::vector<std::u16string>& fileExtensions,
-                                                             bool caseSensitive, const std::u16string& customCriteria);
+vesk::SymbolResolutionCriteria
+buildSymbolResolutionCriteria(const rk::ixo::Model& model, const std::vector<std::u16string>& fileExtensions,
+                              bool caseSensitive, const std::u16string& customCriteria);
 
 // Builders for the common cases.
 namespace UnresolvedRelationshipBuilderFactory {
 
-VESK_QRV_EXPORT UnresolvedRelationshipBuilder createRelationshipToFile(const vesk::Item& owner,
-                                                                       const vesk::RelationshipType& type,
-                                                                       const std::u16string& parentAddress,
-                                                                       const std::u16string& address,
-                                                                       const CustomProperties& customProperties);
-VESK_QRV_EXPORT UnresolvedRelationshipBuilder createRelationshipFromFile(const std::u16string& parentAddress,
-                                                                         const std::u16string& address,
-                                                                         const vesk::RelationshipType& type,
-                                                                         const vesk::Item& owner,
-                                                                         const CustomProperties& customProperties);
+VESK_QRV_EXPORT UnresolvedRelationshipBuilder createRelationshipToFile(
+    const vesk::Item& owner, const vesk::RelationshipType& type, const std::u16string& parentAddress,
+    const std::u16string& address, const CustomProperties& customProperties);
+VESK_QRV_EXPORT UnresolvedRelationshipBuilder createRelationshipFromFile(
+    const std::u16string& parentAddress, const std::u16string& address, const vesk::RelationshipType& type,
+    const vesk::Item& owner, const CustomProperties& customProperties);
 VESK_QRV_EXPORT UnresolvedRelationshipBuilder createSymbolRelationshipToFile(
     const vesk::Item& owner, const vesk::RelationshipType& type, const std::u16string& parentAddress,
     const std::vector<std::u16string>& fileExtensions, const std::u16string& address, bool caseSensitive,
     const std::u16string& customCriteria, const CustomProperties& customProperties);
 VESK_QRV_EXPORT UnresolvedRelationshipBuilder createSymbolRelationshipFromFile(
     const std::u16string& parentAddress, const std::vector<std::u16string>& fileExtensions,
-    const std::u16string& address, const vesk::RelationshipType& type, const vesk::Item& owner, bool caseSensitive,
-    const std::u16string& customCriteria, const CustomProperties& customProperties);
-VESK_QRV_EXPORT UnresolvedRelationshipBuilder createRelationshipFromRelationship(const vesk::Relationship& relationship);
+    const std::u16string& address, const vesk::RelationshipType& type, const vesk::Item& owner,
+    bool caseSensitive, const std::u16string& customCriteria, const CustomProperties& customProperties);
+VESK_QRV_EXPORT UnresolvedRelationshipBuilder
+createRelationshipFromRelationship(const vesk::Relationship& relationship);
 
 } // namespace UnresolvedRelationshipBuilderFactory
 } // namespace vesk::qrv

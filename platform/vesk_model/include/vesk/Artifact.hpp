@@ -62,12 +62,24 @@ private:
 class Artifact::Builder {
 public:
     explicit Builder(const rk::ixo::Model& model) : model_(model) {}
-    Builder& doSetId(const Uuid& id) { id_ = id; return *this; }
-    Builder& doSetType(const std::string& type) { type_ = type; return *this; }
-    Builder& doSetAddress(const std::u16string& address) { address_ = address; return *this; }
+    Builder& doSetId(const Uuid& id) {
+        id_ = id;
+        return *this;
+    }
+    Builder& doSetType(const std::string& type) {
+        type_ = type;
+        return *this;
+    }
+    Builder& doSetAddress(const std::u16string& address) {
+        address_ = address;
+        return *this;
+    }
     Builder& doSetStorage(const ArtifactStorage& storage);
     // An artifact with a parent is an element of that file; one without is a file.
-    Builder& doSetParentArtifact(const Artifact& parent) { parent_ = parent; return *this; }
+    Builder& doSetParentArtifact(const Artifact& parent) {
+        parent_ = parent;
+        return *this;
+    }
     Builder& doSetCustomData(const std::u16string& key, const std::u16string& value) {
         customData_[key] = value;
         return *this;

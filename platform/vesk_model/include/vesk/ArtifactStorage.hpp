@@ -36,8 +36,14 @@ private:
 class ArtifactStorage::Builder {
 public:
     explicit Builder(const rk::ixo::Model& model) : model_(model) {}
-    Builder& doSetId(const Uuid& id) { id_ = id; return *this; }
-    Builder& doSetCustomId(const std::string& customId) { customId_ = customId; return *this; }
+    Builder& doSetId(const Uuid& id) {
+        id_ = id;
+        return *this;
+    }
+    Builder& doSetCustomId(const std::string& customId) {
+        customId_ = customId;
+        return *this;
+    }
     ArtifactStorage create();
 
 private:

@@ -113,8 +113,7 @@ public:
 
 // Casts of this library's own: the handle when the element's class is the one asked for or derived
 // from it, else null. Liveness is the caller's business.
-template <class T>
-T handle_cast(const rk::ixo::ModelElement& element) {
+template <class T> T handle_cast(const rk::ixo::ModelElement& element) {
     if (element && element.get()->metaClass().isSameOrDerivedFrom(T::metaClass()))
         return T(static_cast<typename T::Impl*>(element.get()));
     return T();
@@ -138,7 +137,5 @@ public:
 
 } // namespace vesk::qrv
 
-template <>
-struct std::hash<vesk::Artifact> : std::hash<rk::ixo::ModelElement> {};
-template <>
-struct std::hash<vesk::Item> : std::hash<rk::ixo::ModelElement> {};
+template <> struct std::hash<vesk::Artifact> : std::hash<rk::ixo::ModelElement> {};
+template <> struct std::hash<vesk::Item> : std::hash<rk::ixo::ModelElement> {};

@@ -39,7 +39,8 @@ public:
 
     private:
         friend class RelationshipCollection;
-        iterator(const detail::IntrusiveList<RelationshipImpl>* l, RelationshipImpl* n) : list_(l), node_(n) {}
+        iterator(const detail::IntrusiveList<RelationshipImpl>* l, RelationshipImpl* n)
+            : list_(l), node_(n) {}
         const detail::IntrusiveList<RelationshipImpl>* list_ = nullptr;
         RelationshipImpl* node_ = nullptr;
     };

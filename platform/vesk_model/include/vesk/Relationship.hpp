@@ -47,10 +47,22 @@ private:
 class Relationship::Builder {
 public:
     explicit Builder(const rk::ixo::Model& model) : model_(model) {}
-    Builder& doSetType(RelationshipType type) { type_ = type; return *this; }
-    Builder& doSetSourceItem(const Item& item) { source_ = item; return *this; }
-    Builder& doSetDestinationItem(const Item& item) { destination_ = item; return *this; }
-    Builder& doSetDestinationIsOwner(bool flag) { destinationIsOwner_ = flag; return *this; }
+    Builder& doSetType(RelationshipType type) {
+        type_ = type;
+        return *this;
+    }
+    Builder& doSetSourceItem(const Item& item) {
+        source_ = item;
+        return *this;
+    }
+    Builder& doSetDestinationItem(const Item& item) {
+        destination_ = item;
+        return *this;
+    }
+    Builder& doSetDestinationIsOwner(bool flag) {
+        destinationIsOwner_ = flag;
+        return *this;
+    }
     Relationship create();
 
 private:

@@ -22,7 +22,10 @@ private:
 class ResolutionCriteria::Builder {
 public:
     explicit Builder(const rk::ixo::Model& model) : model_(model) {}
-    Builder& doSetResolutionType(ResolutionType type) { type_ = type; return *this; }
+    Builder& doSetResolutionType(ResolutionType type) {
+        type_ = type;
+        return *this;
+    }
     ResolutionCriteria create();
 
 private:

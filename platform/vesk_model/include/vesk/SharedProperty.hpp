@@ -50,9 +50,18 @@ private:
 class SharedProperty::Builder {
 public:
     explicit Builder(const rk::ixo::Model& model) : model_(model) {}
-    Builder& doSetId(const Uuid& id) { id_ = id; return *this; }
-    Builder& doSetName(const std::string& name) { name_ = name; return *this; }
-    Builder& doSetValue(const std::u16string& value) { value_ = value; return *this; }
+    Builder& doSetId(const Uuid& id) {
+        id_ = id;
+        return *this;
+    }
+    Builder& doSetName(const std::string& name) {
+        name_ = name;
+        return *this;
+    }
+    Builder& doSetValue(const std::u16string& value) {
+        value_ = value;
+        return *this;
+    }
     SharedProperty create();
 
 private:

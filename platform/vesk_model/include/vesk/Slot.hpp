@@ -48,10 +48,22 @@ private:
 class Slot::Builder {
 public:
     explicit Builder(const rk::ixo::Model& model) : model_(model) {}
-    Builder& doSetParentAddress(const std::u16string& a) { parentAddress_ = a; return *this; }
-    Builder& doSetParentAddressResolutionStrategy(ResolutionType s) { strategy_ = s; return *this; }
-    Builder& doSetAddress(const std::u16string& a) { address_ = a; return *this; }
-    Builder& doSetType(const std::string& type) { type_ = type; return *this; }
+    Builder& doSetParentAddress(const std::u16string& a) {
+        parentAddress_ = a;
+        return *this;
+    }
+    Builder& doSetParentAddressResolutionStrategy(ResolutionType s) {
+        strategy_ = s;
+        return *this;
+    }
+    Builder& doSetAddress(const std::u16string& a) {
+        address_ = a;
+        return *this;
+    }
+    Builder& doSetType(const std::string& type) {
+        type_ = type;
+        return *this;
+    }
     Slot create();
 
 private:

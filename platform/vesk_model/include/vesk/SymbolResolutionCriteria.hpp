@@ -32,8 +32,14 @@ private:
 class SymbolResolutionCriteria::Builder {
 public:
     explicit Builder(const rk::ixo::Model& model) : model_(model) {}
-    Builder& doSetCaseSensitive(bool flag) { caseSensitive_ = flag; return *this; }
-    Builder& doSetCustomCriteria(const std::u16string& text) { customCriteria_ = text; return *this; }
+    Builder& doSetCaseSensitive(bool flag) {
+        caseSensitive_ = flag;
+        return *this;
+    }
+    Builder& doSetCustomCriteria(const std::u16string& text) {
+        customCriteria_ = text;
+        return *this;
+    }
     Builder& doAddFileExtension(const std::u16string& extension) {
         fileExtensions_.push_back(extension);
         return *this;

@@ -27,10 +27,22 @@ private:
 class TaskEvidence::Builder {
 public:
     explicit Builder(const rk::ixo::Model& model) : model_(model) {}
-    Builder& doSetId(const Uuid& id) { id_ = id; return *this; }
-    Builder& doSetType(const std::string& type) { type_ = type; return *this; }
-    Builder& doSetCustomId(const std::string& customId) { customId_ = customId; return *this; }
-    Builder& doSetTime(std::uint64_t time) { time_ = time; return *this; }
+    Builder& doSetId(const Uuid& id) {
+        id_ = id;
+        return *this;
+    }
+    Builder& doSetType(const std::string& type) {
+        type_ = type;
+        return *this;
+    }
+    Builder& doSetCustomId(const std::string& customId) {
+        customId_ = customId;
+        return *this;
+    }
+    Builder& doSetTime(std::uint64_t time) {
+        time_ = time;
+        return *this;
+    }
     Builder& doSetProperty(const std::u16string& name, const std::u16string& value) {
         namedProperties_[name] = value;
         return *this;

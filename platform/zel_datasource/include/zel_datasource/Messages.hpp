@@ -17,14 +17,16 @@ struct PackageVersionMismatch : lumvrex::BaseMsgID {
 
 // The file is there but is not a store of this library (empty, garbage, another database).
 struct NotAStore : lumvrex::BaseMsgID {
-    NotAStore(const std::string& path, const std::string& reason) : BaseMsgID("vyt_zel:datasource", "NotAStore", 2) {
+    NotAStore(const std::string& path, const std::string& reason)
+        : BaseMsgID("vyt_zel:datasource", "NotAStore", 2) {
         args[0] = path;
         args[1] = reason;
     }
 };
 
 struct CannotOpen : lumvrex::BaseMsgID {
-    CannotOpen(const std::string& path, const std::string& reason) : BaseMsgID("vyt_zel:datasource", "CannotOpen", 2) {
+    CannotOpen(const std::string& path, const std::string& reason)
+        : BaseMsgID("vyt_zel:datasource", "CannotOpen", 2) {
         args[0] = path;
         args[1] = reason;
     }

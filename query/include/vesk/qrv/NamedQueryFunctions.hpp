@@ -7,7 +7,7 @@
 
 namespace vesk::qrv {
 
-#define VESK_NAMED_QUERY(fn)                                                                                  \
+#define VESK_NAMED_QUERY(fn)                                                                                 \
     std::unique_ptr<QueryResult> fn(const vesk::qrv::QueryConfiguration& configuration, const Graph& graph)
 
 VESK_NAMED_QUERY(selectAllUnits);

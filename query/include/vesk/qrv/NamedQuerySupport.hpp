@@ -30,7 +30,8 @@ boost::uuids::uuid startPointUuid(const vesk::qrv::QueryConfiguration& configura
 
 // Runs the named query through the graph's cache, in a configuration of its own that carries the
 // caller's start point text (but for the two whole-graph unit and component selections).
-std::shared_ptr<const QueryResult> subQuery(const vesk::qrv::QueryConfigurationFactory& factory, const std::u16string& name,
+std::shared_ptr<const QueryResult> subQuery(const vesk::qrv::QueryConfigurationFactory& factory,
+                                            const std::u16string& name,
                                             const vesk::qrv::QueryConfiguration& own, const Graph& graph);
 
 // The first item of every row.

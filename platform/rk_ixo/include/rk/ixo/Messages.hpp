@@ -8,9 +8,9 @@
 // "rkx:query" for queries, "rkx:io" for files.
 namespace rk::ixo::msg {
 
-#define RK_IXO_MESSAGE(Name, Catalog, Count)                                                                  \
-    struct Name : lumvrex::BaseMsgID {                                                                         \
-        Name() : lumvrex::BaseMsgID(Catalog, #Name, Count) {}                                                  \
+#define RK_IXO_MESSAGE(Name, Catalog, Count)                                                                 \
+    struct Name : lumvrex::BaseMsgID {                                                                       \
+        Name() : lumvrex::BaseMsgID(Catalog, #Name, Count) {}                                                \
     }
 
 RK_IXO_MESSAGE(ModelDestroyed, "rkx:messages", 0);
@@ -22,13 +22,15 @@ RK_IXO_MESSAGE(ReadOnlyProperty, "rkx:messages", 0);
 #undef RK_IXO_MESSAGE
 
 struct DuplicateElementUuid : lumvrex::BaseMsgID {
-    explicit DuplicateElementUuid(const std::string& uuidText) : lumvrex::BaseMsgID("rkx:messages", "DuplicateElementUuid", 1) {
+    explicit DuplicateElementUuid(const std::string& uuidText)
+        : lumvrex::BaseMsgID("rkx:messages", "DuplicateElementUuid", 1) {
         args[0] = uuidText;
     }
 };
 
 struct UnsupportedOperation : lumvrex::BaseMsgID {
-    explicit UnsupportedOperation(const std::string& what) : lumvrex::BaseMsgID("rkx:query", "UnsupportedOperation", 1) {
+    explicit UnsupportedOperation(const std::string& what)
+        : lumvrex::BaseMsgID("rkx:query", "UnsupportedOperation", 1) {
         args[0] = what;
     }
 };

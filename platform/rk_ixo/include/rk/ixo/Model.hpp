@@ -2,8 +2,8 @@
 
 #include <rk/ixo/ModelElement.hpp>
 #include <rk/ixo/Value.hpp>
-#include <rk/ixo/detail/Link.hpp>
 #include <rk/ixo/detail/IndexKey.hpp>
+#include <rk/ixo/detail/Link.hpp>
 
 #include <functional>
 #include <memory>
@@ -51,7 +51,8 @@ public:
     Model& operator=(Model&& other) noexcept;
     ~Model();
 
-    static Model create(const Uuid& uuid, const ModelConstellation& constellation, const WorkQueueFactory& factory);
+    static Model create(const Uuid& uuid, const ModelConstellation& constellation,
+                        const WorkQueueFactory& factory);
     static Model create() { return create(Uuid{}, ModelConstellation{}, DefaultWorkQueueFactory{}); }
 
     static const meta::MetaClass& metaClass();
@@ -87,7 +88,8 @@ public:
     ModelElement findElement(const Uuid& uuid, int findBehaviour) const;
     // Makes an element of a concrete class; `init` fills its fields before it joins the indexes.
     // A null uuid draws a random one; a uuid already present throws.
-    ModelElementImpl* createElement(const meta::MetaClass& metaClass, const Uuid* uuid, const Initializer& init);
+    ModelElementImpl* createElement(const meta::MetaClass& metaClass, const Uuid* uuid,
+                                    const Initializer& init);
     void destroyElement(ModelElementImpl& element);
     // Gives an element another element uuid (for tests and tools); throws when the uuid is taken.
     void changeElementUuid(ModelElementImpl& element, const Uuid& uuid);
@@ -112,8 +114,8 @@ public:
 
     // --- data source ----------------------------------------------------------------------------
     datasource::DataSource* getDataSource() const noexcept { return dataSource_.get(); }
-    void attachDataSource(std::shared_ptr<datasource::DataSource> source, int toModelSync, int toDataSourceSync,
-                          int timing);
+    void attachDataSource(std::shared_ptr<datasource::DataSource> source, int toModelSync,
+                          int toDataSourceSync, int timing);
     int toModelSync() const noexcept { return toModelSync_; }
     int toDataSourceSync() const noexcept { return toDataSourceSync_; }
     bool loadsLazily() const noexcept { return dataSource_ && toModelSync_ == 2; }
@@ -125,7 +127,8 @@ public:
     // found by uuid but are not in the extents until they are loaded.
     ModelElementImpl* findOrCreateProxy(const meta::MetaClass& metaClass, const Uuid& uuid);
     // Fills a proxy (or makes a new element) from the store without writing it back.
-    ModelElementImpl* materialize(const meta::MetaClass& metaClass, const Uuid& uuid, const Initializer& init);
+    ModelElementImpl* materialize(const meta::MetaClass& metaClass, const Uuid& uuid,
+                                  const Initializer& init);
 
     // --- queries --------------------------------------------------------------------------------
     const detail::ListHead* extent(const meta::MetaClass& concreteClass) const;

@@ -170,8 +170,7 @@ inline void ModelElementImpl::removeRef() const noexcept {
 }
 
 // Typed handle over a base handle: the same counted pointer, seen as ImplT.
-template <class ImplT, class BaseHandle>
-class Handle : public BaseHandle {
+template <class ImplT, class BaseHandle> class Handle : public BaseHandle {
 public:
     using Impl = ImplT;
 
@@ -184,8 +183,7 @@ public:
 
 } // namespace rk::ixo
 
-template <>
-struct std::hash<rk::ixo::ModelElement> {
+template <> struct std::hash<rk::ixo::ModelElement> {
     std::size_t operator()(const rk::ixo::ModelElement& e) const noexcept {
         return e ? rk::ixo::UuidHash()(e.get()->getUuid()) : 0;
     }

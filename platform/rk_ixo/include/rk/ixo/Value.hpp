@@ -19,8 +19,9 @@ using ElementList = std::vector<ModelElement>;
 // by identity.
 class Value {
 public:
-    using Payload = std::variant<std::monostate, bool, std::int32_t, std::uint32_t, std::uint64_t, std::string,
-                                 std::u16string, Uuid, ModelElement, TextMap, TextList, ElementList>;
+    using Payload =
+        std::variant<std::monostate, bool, std::int32_t, std::uint32_t, std::uint64_t, std::string,
+                     std::u16string, Uuid, ModelElement, TextMap, TextList, ElementList>;
 
     Value() = default;
     // Throws std::invalid_argument when the payload does not fit the type.
@@ -30,12 +31,11 @@ public:
     const Payload& payload() const noexcept { return payload_; }
     bool empty() const noexcept { return type_ == nullptr; }
 
-    template <class T>
-    const T& as() const {
-        return std::get<T>(payload_);
-    }
+    template <class T> const T& as() const { return std::get<T>(payload_); }
 
-    friend bool operator==(const Value& a, const Value& b) { return a.type_ == b.type_ && a.payload_ == b.payload_; }
+    friend bool operator==(const Value& a, const Value& b) {
+        return a.type_ == b.type_ && a.payload_ == b.payload_;
+    }
 
 private:
     const meta::Type* type_ = nullptr;

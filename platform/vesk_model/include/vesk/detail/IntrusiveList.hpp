@@ -6,12 +6,10 @@
 
 namespace vesk::detail {
 
-template <class T>
-class IntrusiveList;
+template <class T> class IntrusiveList;
 
 // A node's membership in one IntrusiveList; a node is in at most one list per hook.
-template <class T>
-struct Hook {
+template <class T> struct Hook {
     T* prev = nullptr;
     T* next = nullptr;
     IntrusiveList<T>* owner = nullptr;
@@ -19,8 +17,7 @@ struct Hook {
 
 // Ordered, duplicate-free list of nodes linked through a hook of theirs: O(1) append, removal and
 // membership test, so collections never scan.
-template <class T>
-class IntrusiveList {
+template <class T> class IntrusiveList {
 public:
     using HookOf = Hook<T>& (*)(T&);
 

@@ -50,8 +50,14 @@ private:
 class QueryConfiguration::Builder {
 public:
     explicit Builder(const rk::ixo::Model& model) : model_(model) {}
-    Builder& doSetQueryType(QueryType type) { type_ = type; return *this; }
-    Builder& doSetName(const std::u16string& name) { name_ = name; return *this; }
+    Builder& doSetQueryType(QueryType type) {
+        type_ = type;
+        return *this;
+    }
+    Builder& doSetName(const std::u16string& name) {
+        name_ = name;
+        return *this;
+    }
     Builder& doSetParameter(const std::u16string& name, const std::u16string& value) {
         parameters_[name] = value;
         return *this;

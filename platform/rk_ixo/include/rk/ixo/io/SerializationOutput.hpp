@@ -10,7 +10,8 @@ namespace rk::ixo::io {
 // Where a serializer writes: a file named by a UTF-16 path.
 class SerializationOutput {
 public:
-    static std::unique_ptr<SerializationOutput> forFile(const std::u16string& path, std::shared_ptr<log::Span> span);
+    static std::unique_ptr<SerializationOutput> forFile(const std::u16string& path,
+                                                        std::shared_ptr<log::Span> span);
 
     const std::u16string& getPath() const { return path_; }
     const std::shared_ptr<log::Span>& getSpan() const { return span_; }

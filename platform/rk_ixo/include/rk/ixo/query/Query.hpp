@@ -9,10 +9,10 @@ namespace rk::ixo::query {
 
 // A typed query over the elements of class T (and, in class match mode 1, its subclasses) of one
 // model. Results come in the model's order.
-template <class T>
-class Query {
+template <class T> class Query {
 public:
-    explicit Query(const Model& model, int classMatchMode = 1) : core_(model, T::metaClass(), classMatchMode) {}
+    explicit Query(const Model& model, int classMatchMode = 1)
+        : core_(model, T::metaClass(), classMatchMode) {}
 
     Query& constrain(const meta::Property& descriptor, int operation, const Value& value) {
         core_.addConstraint(descriptor, operation, value);
@@ -34,7 +34,9 @@ public:
         Cursor cursor_;
     };
 
-    Results results(std::size_t offset = 0, std::size_t limit = 0) const { return Results(core_.open(offset, limit)); }
+    Results results(std::size_t offset = 0, std::size_t limit = 0) const {
+        return Results(core_.open(offset, limit));
+    }
 
     std::vector<T> toVector() const {
         std::vector<T> out;
