@@ -324,8 +324,8 @@ void onSmallStack(const std::function<void()>& call) {
 
 // Built with the model's builders in one transaction: the graph's checked members would spend the
 // time on rule checks and index entries the walk never reads.
-TEST(DeepChain, UnlimitedDepthWalksTheWholeChainOnASmallStack) {
-    constexpr std::size_t steps = 100'000;
+TEST(DeepChain, UnlimitedDepthWalksAMillionStepsOnASmallStack) {
+    constexpr std::size_t steps = 1'000'000;
     Graph graph(u"", false);
     const rk::ixo::Model& model = graph.getModel();
     std::vector<TaskEvidence> chain;
