@@ -1,8 +1,6 @@
 #include <vesk/hx/ClassRecords.hpp>
 
 #include <corvel/core/except/bad_alloc.hpp>
-#include <kelo/Interned.hpp>
-#include <kelo/factory/Strings.hpp>
 
 #include <cstdlib>
 #include <new>
@@ -29,44 +27,7 @@ void registerRecord(kelo::KOBPackage* package, const char* shortName, const char
     package->addClass(record, kPackageTakesRecord);
 }
 
-void beginDefinition() {
-    kelo::factory::detail::initStringDataTypes();
-}
-
-void heterogeneous(kelo::KOBClassBuilder& builder) {
-    builder.addSuperclass(kelo::internal::makeInterned("pevrix.mixin.Heterogeneous"), 0, 0, true);
-}
-
 } // namespace
-
-// The members of each class come with its own definition; until then a class holds what its
-// record alone gives.
-void KobGraph::defineClass(kelo::KOBClassBuilder&) {
-    beginDefinition();
-}
-void KobExpressionFactory::defineClass(kelo::KOBClassBuilder&) {
-    beginDefinition();
-}
-void KobExpressionConstraint::defineClass(kelo::KOBClassBuilder&) {
-    beginDefinition();
-}
-void KobExpression::defineClass(kelo::KOBClassBuilder&) {
-    beginDefinition();
-}
-void KobQuery::defineClass(kelo::KOBClassBuilder&) {
-    beginDefinition();
-}
-void KobQueryResult::defineClass(kelo::KOBClassBuilder& builder) {
-    beginDefinition();
-    heterogeneous(builder);
-}
-void KobConnection::defineClass(kelo::KOBClassBuilder& builder) {
-    beginDefinition();
-    heterogeneous(builder);
-}
-void KobUnresolvedRelationshipBuilder::defineClass(kelo::KOBClassBuilder&) {
-    beginDefinition();
-}
 
 void registerGraphClass(kelo::KOBPackage* p) {
     registerRecord<KobGraph>(p, "Graph", "Creates graph holding artifacts.");
