@@ -3,6 +3,7 @@
 #include <vesk/ConnectToZEL.hpp>
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/LazyIDIndex.hpp>
+#include <vesk/qrv/ModelHelpers.hpp>
 
 #include <vesk/ArtifactModel.hpp>
 
@@ -125,6 +126,37 @@ TEST(GraphStore, ItemsOfOneGraphAreFoundByTheNextOverTheSameStore) {
     *reader->getArtifactIndex().findById(mdl->getId()) = vesk::Artifact();
     EXPECT_FALSE(reader->getArtifactByAddress(u"/p/a.mdl", "ws"))
         << "removed, though the store still holds it";
+}
+
+// Questions over every item of a kind see what the store holds, not only what was loaded.
+TEST(GraphStore, CountsAndCollectionsOfAReopenedGraphCoverTheStore) {
+    TempDir dir;
+    const fs::path path = dir / "graph.db";
+    {
+        auto writer = graphAt(path);
+        const rk::ixo::Model& m = writer->getModel();
+        auto ws = vesk::ArtifactStorage::Builder(m)
+                      .doSetCustomId("ws")
+                      .doSetId(vesk::ArtifactStorage::createId("ws"))
+                      .create();
+        for (const char16_t* address : {u"/p/a.mdl", u"/p/b.mdl", u"/p/c.mdl"})
+            vesk::Artifact::Builder(m)
+                .doSetAddress(address)
+                .doSetStorage(ws)
+                .doSetId(vesk::Artifact::createFileId(address, ws->getId()))
+                .create();
+        vesk::TaskEvidence::Builder(m)
+            .doSetType("sim")
+            .doSetCustomId("run-1")
+            .doSetId(vesk::TaskEvidence::createId("sim", "run-1"))
+            .create();
+    }
+    auto reader = graphAt(path);
+    // One of them loaded on its own first: it is counted once.
+    ASSERT_TRUE(reader->getArtifactByAddress(u"/p/b.mdl", "ws"));
+    EXPECT_EQ(vesk::qrv::collectAllArtifacts(reader->getModel()).size(), 3u);
+    EXPECT_EQ(vesk::qrv::collectAllItems(reader->getModel()).size(), 4u);
+    EXPECT_EQ(reader->getAllFileArtifacts().size(), 3u);
 }
 
 } // namespace

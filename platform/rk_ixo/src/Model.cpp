@@ -104,10 +104,23 @@ void ModelImpl::changeElementUuid(ModelElementImpl& element, const Uuid& uuid) {
     elements_.emplace(uuid, &element);
 }
 
+void ModelImpl::loadExtent(const meta::MetaClass& concreteClass) {
+    if (!loadsLazily() || allExtentsComplete_ || !completeExtents_.insert(&concreteClass).second)
+        return;
+    try {
+        dataSource_->loadExtent(*this, concreteClass);
+    } catch (...) {
+        completeExtents_.erase(&concreteClass);
+        throw;
+    }
+}
+
 void ModelImpl::destroyAllContents() {
     throwIfNotWritable();
-    if (writesThrough())
+    if (writesThrough()) {
         dataSource_->allElementsDestroyed();
+        allExtentsComplete_ = true;
+    }
     const bool saved = loading_;
     loading_ = true;
     try {

@@ -78,7 +78,19 @@ std::optional<std::size_t> QueryCore::indexedConstraint() const {
     return std::nullopt;
 }
 
+void QueryCore::loadExtents() const {
+    if (!model_ || model_->isDestroyed() || !model_->loadsLazily())
+        return;
+    for (const meta::MetaClass* c : classes())
+        model_->loadExtent(*c);
+}
+
 Cursor QueryCore::open(std::size_t offset, std::size_t limit) const {
+    loadExtents();
+    return scan(offset, limit);
+}
+
+Cursor QueryCore::scan(std::size_t offset, std::size_t limit) const {
     Cursor cursor;
     cursor.skip_ = offset;
     cursor.limited_ = limit != 0;
@@ -108,6 +120,7 @@ Cursor QueryCore::open(std::size_t offset, std::size_t limit) const {
 std::size_t QueryCore::count() const {
     if (!model_ || model_->isDestroyed())
         return 0;
+    loadExtents();
     const auto indexed = indexedConstraint();
     if (constraints_.empty() || (constraints_.size() == 1 && indexed)) {
         std::size_t n = 0;
@@ -121,14 +134,14 @@ std::size_t QueryCore::count() const {
         return n;
     }
     std::size_t n = 0;
-    Cursor cursor = open();
+    Cursor cursor = scan(0, 0);
     while (cursor.next())
         ++n;
     return n;
 }
 
 ModelElement QueryCore::singleResult() const {
-    Cursor cursor = open(0, 1);
+    Cursor cursor = scan(0, 1);
     if (ModelElement found = cursor.next())
         return found;
     if (model_ && model_->loadsLazily() && !constraints_.empty()) {

@@ -155,6 +155,7 @@ public:
             byKey_[k] = Statement(h, std::string("SELECT uuid, class, data FROM zel_elements WHERE ") +
                                          kKeyColumns[k] + " = ?1 AND " + kKeyColumns[k] +
                                          " IS NOT NULL ORDER BY rowid");
+        byClass_ = Statement(h, "SELECT uuid, data FROM zel_elements WHERE class = ? ORDER BY rowid");
         begin_ = Statement(h, "BEGIN");
         commit_ = Statement(h, "COMMIT");
     }
@@ -238,6 +239,24 @@ public:
         return nullptr;
     }
 
+    void loadExtent(ModelImpl& model, const MetaClass& concreteClass) override {
+        if (!db_)
+            return;
+        struct Reset {
+            Statement& s;
+            ~Reset() { s.reset(); }
+        } reset{byClass_};
+        byClass_.bindText(1, concreteClass.getName());
+        // Rows first: materialising an element may read other rows.
+        std::vector<std::pair<Uuid, std::string>> rows;
+        while (byClass_.step())
+            rows.emplace_back(uuidOf(byClass_.blobColumn(0)), std::string(byClass_.blobColumn(1)));
+        byClass_.reset();
+        const std::string className = concreteClass.getName();
+        for (const auto& [uuid, data] : rows)
+            materializeRow(model, uuid, className, data);
+    }
+
     void resolve(ModelImpl& model, ModelElementImpl& proxy) override {
         if (!db_)
             return;
@@ -257,6 +276,7 @@ public:
         erase_ = Statement();
         eraseAll_ = Statement();
         byUuid_ = Statement();
+        byClass_ = Statement();
         for (auto& s : byKey_)
             s = Statement();
         begin_ = Statement();
@@ -367,7 +387,7 @@ private:
     }
 
     std::unique_ptr<detail::Database> db_;
-    Statement insert_, update_, erase_, eraseAll_, byUuid_, begin_, commit_;
+    Statement insert_, update_, erase_, eraseAll_, byUuid_, byClass_, begin_, commit_;
     std::array<Statement, kKeyCount> byKey_;
     std::unordered_map<const MetaClass*, ClassInfo> classes_;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,9 @@ public:
     bool writesThrough() const noexcept { return dataSource_ && toDataSourceSync_ == 1 && !loading_; }
     // True while the model takes in what a store or a clearing gives it.
     bool isLoading() const noexcept { return loading_; }
+    // Before a query over every element of a concrete class: a lazy store hands over what it
+    // holds of the class, once per class.
+    void loadExtent(const meta::MetaClass& concreteClass);
 
     // For data sources: an element known only by uuid and class until it is resolved. Proxies are
     // found by uuid but are not in the extents until they are loaded.
@@ -171,6 +175,9 @@ private:
     bool destroyed_ = false;
     bool loading_ = false;
     std::shared_ptr<datasource::DataSource> dataSource_;
+    // Classes whose stored elements are all in the model; all of them once the model was cleared.
+    std::unordered_set<const meta::MetaClass*> completeExtents_;
+    bool allExtentsComplete_ = false;
     int toModelSync_ = 0;
     int toDataSourceSync_ = 0;
     int syncTiming_ = 0;

@@ -41,6 +41,9 @@ public:
     virtual void resolve(ModelImpl& model, ModelElementImpl& proxy) = 0;
     // Loads what an element's collections hold in the store, for an element it marked pending.
     virtual void loadCollections(ModelImpl&, ModelElementImpl&) {}
+    // Materialises every stored element of that concrete class that the model does not hold yet,
+    // so that queries over all elements of the class see the store's.
+    virtual void loadExtent(ModelImpl&, const meta::MetaClass&) {}
     // The model ends the attachment; nothing is written afterwards.
     virtual void detach() = 0;
 };

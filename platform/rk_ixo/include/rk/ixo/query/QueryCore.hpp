@@ -44,6 +44,7 @@ public:
 
     void addConstraint(const meta::Property& property, int operation, const Value& value);
 
+    // Counts and results cover what a lazy store holds as well as what the model has loaded.
     std::size_t count() const;
     // Results from offset; limit 0 means no limit.
     Cursor open(std::size_t offset = 0, std::size_t limit = 0) const;
@@ -55,6 +56,9 @@ public:
 
 private:
     std::vector<const meta::MetaClass*> classes() const;
+    void loadExtents() const;
+    // Over the loaded elements only.
+    Cursor scan(std::size_t offset, std::size_t limit) const;
     // Index of the constraint answered from an index, if one is.
     std::optional<std::size_t> indexedConstraint() const;
 
