@@ -1,6 +1,5 @@
 #include "Conversions.hpp"
 
-#include <kelo/HostError.hpp>
 #include <kelo/KOBClass.hpp>
 
 #include <cstring>
@@ -26,11 +25,6 @@ kelo::KOBInterfacePtr takeFirstObject(evArray_tag* announced) {
     kelo::KOBInterfacePtr object = hqGetArrayElement(announced, 0);
     evDestroyArray(announced);
     return object;
-}
-
-void throwNoNativeObject(const char* className) {
-    throw kelo::HostError("vesk:hx:noNativeObject",
-                          std::string("The ") + className + " argument has no native object behind it.");
 }
 
 void acquireForHost(const std::shared_ptr<kelo::factory::full::StdShareable>& object) {

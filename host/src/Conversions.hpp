@@ -53,17 +53,15 @@ template <class T> T* unmarshalSelf(const KOBValue& slot) {
     return dynamic_cast<T*>(object->getShareable(shareableClassId<std::remove_const_t<T>>()));
 }
 
-[[noreturn]] void throwNoNativeObject(const char* className);
-
-// A new owner of the object behind the value; null for an empty value, std::bad_weak_ptr for an
-// object that no owner keeps any more.
+// A new owner of the object behind the value; null for an empty value. An object that no owner
+// keeps any more, or a host object whose native object is gone, raises std::bad_weak_ptr.
 template <class T> std::shared_ptr<T> unmarshalShared(const KOBValue& slot) {
     const kelo::KOBInterfacePtr object = firstObject(slot);
     if (!object)
         return nullptr;
     T* native = dynamic_cast<T*>(object->getShareable(shareableClassId<T>()));
     if (native == nullptr)
-        throwNoNativeObject(hostClassName<T>);
+        throw std::bad_weak_ptr();
     return kelo::factory::impl::lockShared(native);
 }
 

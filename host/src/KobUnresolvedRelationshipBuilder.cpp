@@ -52,8 +52,6 @@ Builder createSymbolRelationshipFromFileAdapter(const std::u16string& parentAddr
 }
 
 Builder createRelationshipFromRelationshipAdapter(const vesk::Relationship& relationship) {
-    if (!relationship)
-        throw std::invalid_argument("createRelationshipFromRelationship needs a relationship");
     return share(factory::createRelationshipFromRelationship(relationship));
 }
 

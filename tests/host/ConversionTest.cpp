@@ -247,13 +247,13 @@ TEST_F(Conversion, ShareableArguments) {
         kelo::factory::basic::BindingRegistry::remove(&onStack);
     }
 
-    // A host object whose native object is gone: a clear error, not a null dereference.
+    // A host object whose native object is gone: as for an object no owner keeps.
     Value gone;
     {
         vesk::qrv::Graph onStack(u"", false);
         gone = unowned(onStack, "vesk.Graph");
     }
-    EXPECT_EQ(hostErrorOf([&] { host->call(any, "matchGraph", {gone}); }), "vesk:hx:noNativeObject");
+    EXPECT_THROW(host->call(any, "matchGraph", {gone}), std::bad_weak_ptr);
 }
 
 TEST_F(Conversion, AnEmptyObjectStopsAtTheObjectCheck) {
