@@ -1,204 +1,269 @@
-// The main road, end to end: a graph over a store file, a small project of two units built into
-// it, edits with their cascades, files saved and loaded, expressions, a traversal and the unit
-// questions, each step printed as a user would read it.
+// The main road, end to end, as a host script drives it: the module loaded by a host, a graph over
+// a store file, a small project of a unit built into it, edits with their cascades, files saved
+// and loaded, expressions, a traversal and the unit questions, each host value printed as a
+// script would see it. Items come from the artifact model, as another tool would hand them over.
 #include <vesk/ArtifactModel.hpp>
-#include <vesk/qrv/ExpressionFactories.hpp>
 #include <vesk/qrv/Graph.hpp>
-#include <vesk/qrv/LazyIDIndex.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
-#include <vesk/qrv/Query.hpp>
 
 #include <jw/i18n/convert.hpp>
-#include <rk/ixo/query/Query.hpp>
+#include <kelo/KOBInterface.hpp>
+#include <kelo/testhost/TestHost.hpp>
+#include <kelo/testhost/Value.hpp>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
+using namespace kelo::testhost;
 using vesk::RelationshipType;
-using vesk::qrv::Graph;
 
-std::string text(const std::u16string& s) {
+std::string utf8(const std::u16string& s) {
     return jw::i18n::to_string(s);
 }
 
-std::string nameOf(const vesk::Item& item) {
-    if (!item)
-        return "-";
-    if (const vesk::Artifact a = vesk::qrv::toArtifact(item))
-        return text(a->getAddress()) + " (" + a->getType() + ")";
-    if (const vesk::TaskEvidence t = vesk::qrv::toTaskEvidence(item))
+std::string nameOf(const rk::ixo::ModelElement& e) {
+    if (const vesk::Artifact a = vesk::qrv::toArtifact(e))
+        return utf8(a->getAddress()) + " (" + a->getType() + ")";
+    if (const vesk::TaskEvidence t = vesk::qrv::toTaskEvidence(e))
         return t->getCustomId() + " (" + t->getType() + ")";
-    return "slot";
+    if (const vesk::Relationship r = vesk::qrv::toRelationship(e))
+        return "relationship " + std::to_string(static_cast<int>(r->getType()));
+    return e ? e.get()->metaClass().getHostClassName() : "-";
 }
 
-void counts(const Graph& g, const char* step) {
-    std::cout << "  after " << step << ": " << vesk::qrv::collectAllArtifacts(g.getModel()).size()
-              << " artifacts, " << vesk::qrv::collectAllTaskEvidences(g.getModel()).size()
-              << " task evidences, " << rk::ixo::query::Query<vesk::Relationship>(g.getModel()).count()
-              << " relationships\n";
-}
-
-// A project as a user would model one: units holding block diagrams in model files, requirements
-// reached through links, test cases tracing to the diagrams, results derived by simulations.
-struct Project {
-    vesk::ArtifactStorage storage;
-    vesk::Artifact unit, model, top, pid, requirement, link, test, result;
-    vesk::TaskEvidence simulation;
-};
-
-Project build(Graph& g) {
-    Project p;
-    // Items made elsewhere are copied in under their computed ids.
-    const rk::ixo::Model elsewhere = rk::ixo::Model::create();
-    p.storage = g.addStorage(vesk::ArtifactStorage::Builder(elsewhere).doSetCustomId("workspace").create());
-    auto file = [&](const std::u16string& address, const std::string& type) {
-        vesk::Artifact a = g.try_createArtifact(address, p.storage).first;
-        a->setType(type);
-        return a;
-    };
-    auto element = [&](const vesk::Artifact& parent, const std::u16string& address, const std::string& type) {
-        vesk::Artifact a = g.try_createArtifact(address, parent).first;
-        a->setType(type);
-        g.addRelationship(parent, RelationshipType::CONTAINS, a, false);
-        return a;
-    };
-    p.unit = file(u"/project/controller.unit", "kf_unit");
-    auto unitProperty = g.addSharedProperty(
-        vesk::SharedProperty::Builder(elsewhere).doSetName("unit").doSetValue(u"controller").create());
-    g.linkSharedProperty(unitProperty, p.unit);
-    p.model = file(u"/project/controller.mdl", "kf_model_file");
-    p.top = element(p.model, u"controller", "kf_block_diagram");
-    p.pid = element(p.model, u"controller/pid", "kf_subsystem");
-    g.addRelationship(p.top, RelationshipType::CONTAINS, p.pid, false);
-    g.addRelationship(p.unit, RelationshipType::REQUIRES, p.model, false);
-    p.requirement = file(u"/project/requirements.req", "kf_req");
-    p.link = file(u"/project/links/implement-1", "kf_req_link");
-    p.link->setCustomData(u"LinkType", u"Implement");
-    g.addRelationship(p.top, RelationshipType::TRACES, p.link, false);
-    g.addRelationship(p.link, RelationshipType::TRACES, p.requirement, false);
-    p.test = file(u"/project/tests/step_response.test", "kf_test_case");
-    g.addRelationship(p.test, RelationshipType::TRACES, p.top, false);
-    p.result = file(u"/project/results/step_response.res", "kf_test_case_result");
-    p.result->setPropertyValue(u"HasSimResult", u"");
-    g.addRelationship(p.result, RelationshipType::TRACES, p.test, false);
-    p.simulation = g.try_createTaskEvidence("kf_test_sim", "run-1").first;
-    p.simulation->setTime(1700000000000ULL);
-    g.addRelationship(p.simulation, RelationshipType::DERIVES, p.result, false);
-    return p;
-}
-
-void printRows(const vesk::qrv::QueryResult& r) {
-    for (const auto& row : r.getSequences()) {
-        std::cout << "    [";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            std::cout << (i ? ", " : "") << nameOf(row[i]);
-        std::cout << "]\n";
+// A host value the way a script's display shows it: class, size, and what it holds.
+std::string show(const Value& v) {
+    std::string out = v.className() + " " + std::to_string(v.rows()) + "x" + std::to_string(v.cols());
+    if (v.className() == "cell") {
+        out += " {";
+        for (std::size_t i = 0; i < v.size(); ++i)
+            out += (i ? "; " : "") + show(v.cell(i));
+        return out + "}";
     }
+    if (v.isObject()) {
+        out += " [";
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const rk::ixo::ModelElement e = v.element(i).modelElement();
+            out += (i ? ", " : "") + (e ? nameOf(e) : v.element(i).className());
+        }
+        return out + "]";
+    }
+    if (v.className() == "char")
+        return out + " '" + v.utf8() + "'";
+    if (!v.isEmpty())
+        return out + " " + std::to_string(v.number());
+    return out;
 }
+
+// A "uint64 scalar" result, exactly.
+std::string hex(const Value& v) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, evGetData(v.get()), sizeof word);
+    char out[19];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(word));
+    return out;
+}
+
+Value kind(RelationshipType type) {
+    return enumValue("vesk.RelationshipType", static_cast<std::int32_t>(type));
+}
+
+// What the artifact model hands over: typed items under their computed ids.
+struct Delivery {
+    rk::ixo::Model model = rk::ixo::Model::create();
+    vesk::ArtifactStorage storage = vesk::ArtifactStorage::Builder(model)
+                                        .doSetCustomId("workspace")
+                                        .doSetId(vesk::ArtifactStorage::createId("workspace"))
+                                        .create();
+    vesk::Artifact file(const std::u16string& address, const std::string& type) {
+        return vesk::Artifact::Builder(model)
+            .doSetAddress(address)
+            .doSetType(type)
+            .doSetStorage(storage)
+            .doSetId(vesk::Artifact::createFileId(address, storage->getId()))
+            .create();
+    }
+    vesk::Artifact element(const vesk::Artifact& parent, const std::u16string& address,
+                           const std::string& type) {
+        return vesk::Artifact::Builder(model)
+            .doSetAddress(address)
+            .doSetType(type)
+            .doSetParentArtifact(parent)
+            .doSetId(vesk::Artifact::createElementId(address, parent->getId()))
+            .create();
+    }
+};
 
 } // namespace
 
 int main() {
     const auto folder =
         std::filesystem::temp_directory_path() / ("vesk_example_" + std::to_string(::getpid()));
-    const auto store = folder / "project" / "graph.store";
+    const std::u16string store = jw::i18n::to_ustring((folder / "project" / "graph.store").string());
     std::filesystem::create_directories(folder);
-
-    auto graph = std::shared_ptr<Graph>(new Graph(jw::i18n::to_ustring(store.string()), false));
-    std::cout << "graph over the store " << store.string() << "\n";
-    Project p = build(*graph);
-    counts(*graph, "building the project");
-
-    // Edits: a slot stands for a file not in the graph yet; a move re-keys a file and its elements.
-    auto scratch = graph->try_createArtifact(u"/project/scratch.mdl", p.storage).first;
-    auto scratchBlock = graph->try_createArtifact(u"scratch/block", scratch).first;
-    graph->addRelationship(scratch, RelationshipType::CONTAINS, scratchBlock, false);
-    counts(*graph, "adding a scratch model");
-    graph->removeArtifact(scratch);
-    counts(*graph, "removing it (its block goes with it)");
-    graph->moveArtifact(p.model, vesk::ArtifactStorage(), u"/project/controller_v2.mdl");
-    std::cout << "  moved the model: found at the new address " << std::boolalpha
-              << static_cast<bool>(graph->getArtifactByAddress(u"/project/controller_v2.mdl", "workspace"))
-              << ", its diagram re-keyed "
-              << static_cast<bool>(
-                     graph->getArtifactByAddress(u"controller", u"/project/controller_v2.mdl", "workspace"))
-              << "\n";
-
-    // A second graph over the same store finds what the first wrote.
     {
-        Graph again(jw::i18n::to_ustring(store.string()), false);
-        std::cout << "a second graph over the store finds the test case by address: "
-                  << static_cast<bool>(
-                         again.getArtifactByAddress(u"/project/tests/step_response.test", "workspace"))
-                  << "\n";
-    }
-
-    // Files: saved in both forms, each loaded into a new graph where every item is found by id.
-    for (const char* format : {"xml", "json"}) {
-        const auto file = jw::i18n::to_ustring((folder / (std::string("graph.") + format)).string());
-        const bool xml = std::string(format) == "xml";
-        xml ? graph->saveAsXml(file) : graph->saveAsJson(file);
-        Graph loaded(u"", false);
-        xml ? loaded.loadFromXml(file) : loaded.loadFromJson(file);
-        std::size_t found = 0, all = 0;
-        for (const vesk::Artifact& a : vesk::qrv::collectAllArtifacts(graph->getModel())) {
-            ++all;
-            found += loaded.getById<vesk::Item>(a->getId()) ? 1 : 0;
-        }
-        std::cout << "saved and loaded as " << format << ": " << found << " of " << all
-                  << " artifacts found by id\n";
-    }
-
-    // Expressions select start items by type, parent type, uuid and constraints.
-    using namespace vesk::qrv;
-    struct Selection {
-        const char* what;
-        std::unique_ptr<IExpression> expression;
-    } selections[] = {
-        {"block diagrams", exprArtifact(std::string("kf_block_diagram"))},
-        {"block diagrams in model files",
-         exprArtifact(std::string("kf_block_diagram"), std::string("kf_model_file"))},
-        {"the unit by uuid", exprArtifact(p.unit->getUuid())},
-        {"implement links", exprArtifact({ExpressionConstraint(u"Type", {u"kf_req_link"})},
-                                         {ExpressionConstraint(u"LinkType", {u"Implement"})}, {})},
-    };
-    for (const Selection& s : selections) {
-        std::cout << "expression for " << s.what << ":";
-        for (const vesk::Item& item : s.expression->matchGraph(*graph))
-            std::cout << " " << nameOf(item);
+        TestHost host(VESK_QRV_MODULE);
+        std::cout << "module " << host.moduleName() << " loaded; classes in vesk.qrv:";
+        for (const std::string& name : host.classNames("vesk.qrv"))
+            std::cout << " " << name;
         std::cout << "\n";
+
+        Value graph = host.construct("vesk.Graph", {text(store)});
+        std::cout << "graph over the store " << utf8(store) << "\n";
+        auto counts = [&](const char* step) {
+            std::cout << "  after " << step << ": " << host.call(graph, "getNumberOfArtifacts").number()
+                      << " artifacts, " << host.call(graph, "getNumberOfTaskEvidences").number()
+                      << " task evidences, " << host.call(graph, "getNumberOfRelationships").number()
+                      << " relationships\n";
+        };
+
+        // The project: a unit requiring its model file, a block diagram tested by a test case whose
+        // result a simulation derived, and a requirement reached through an implement link.
+        Delivery d;
+        Value storage = host.call(graph, "addStorage", {element(d.storage)});
+        auto add = [&](const vesk::Artifact& a) { return host.call(graph, "addArtifact", {element(a)}); };
+        auto relate = [&](const Value& from, RelationshipType type, const Value& to) {
+            return host.call(graph, "addRelationship", {from, kind(type), to});
+        };
+        const vesk::Artifact nativeModel = d.file(u"/project/controller.mdl", "kf_model_file");
+        Value unit = add(d.file(u"/project/controller.unit", "kf_unit"));
+        Value model = add(nativeModel);
+        Value top = add(d.element(nativeModel, u"controller", "kf_block_diagram"));
+        Value pid = add(d.element(nativeModel, u"controller/pid", "kf_subsystem"));
+        relate(model, RelationshipType::CONTAINS, top);
+        relate(model, RelationshipType::CONTAINS, pid);
+        relate(top, RelationshipType::CONTAINS, pid);
+        relate(unit, RelationshipType::REQUIRES, model);
+        vesk::Artifact nativeLink = d.file(u"/project/links/implement-1", "kf_req_link");
+        nativeLink->setCustomData(u"LinkType", u"Implement");
+        Value link = add(nativeLink);
+        Value requirement = add(d.file(u"/project/requirements.req", "kf_req"));
+        relate(top, RelationshipType::TRACES, link);
+        relate(link, RelationshipType::TRACES, requirement);
+        Value test = add(d.file(u"/project/tests/step_response.test", "kf_test_case"));
+        relate(test, RelationshipType::TRACES, top);
+        vesk::Artifact nativeResult = d.file(u"/project/results/step_response.res", "kf_test_case_result");
+        nativeResult->setPropertyValue(u"HasSimResult", u"");
+        Value result = add(nativeResult);
+        relate(result, RelationshipType::TRACES, test);
+        Value simulation =
+            host.call(graph, "addTaskEvidence",
+                      {element(vesk::TaskEvidence::Builder(d.model)
+                                   .doSetType("kf_test_sim")
+                                   .doSetCustomId("run-1")
+                                   .doSetTime(1700000000000ULL)
+                                   .doSetId(vesk::TaskEvidence::createId("kf_test_sim", "run-1"))
+                                   .create())});
+        relate(simulation, RelationshipType::DERIVES, result);
+        // Marking the unit is the artifact model's business; its own classes do it for a script.
+        Value unitProperty = host.call(graph, "addSharedProperty",
+                                       {element(vesk::SharedProperty::Builder(d.model)
+                                                    .doSetName("unit")
+                                                    .doSetValue(u"controller")
+                                                    .create())});
+        dynamic_cast<vesk::qrv::Graph*>(graph.object()->getShareable(graph.object()->getClassId()))
+            ->linkSharedProperty(vesk::qrv::toSharedProperty(unitProperty.modelElement()),
+                                 vesk::qrv::toItem(unit.modelElement()));
+        counts("building the project");
+
+        // Edits: a scratch model and its block come and go together; a move re-keys a file.
+        Value scratch = host.call(graph, "try_createArtifact", {text(u"/project/scratch.mdl"), storage});
+        Value block = host.call(graph, "try_createArtifact", {text(u"scratch/block"), scratch});
+        relate(scratch, RelationshipType::CONTAINS, block);
+        counts("adding a scratch model");
+        host.call(graph, "removeArtifact", {scratch});
+        counts("removing it (its block goes with it)");
+        host.call(graph, "moveArtifact",
+                  {model, emptyOf("vesk.ArtifactStorage"), text(u"/project/controller_v2.mdl")});
+        std::cout << "  moved the model; found at its new address: "
+                  << show(host.call(
+                         graph, "getArtifactByAddress",
+                         {text(u"controller"), text(u"/project/controller_v2.mdl"), text("workspace")}))
+                  << "\n";
+        std::cout << "  the test case by id: "
+                  << show(host.call(
+                         graph, "getItem",
+                         {text(vesk::qrv::uuidToUString(vesk::qrv::toItem(test.modelElement())->getId()))}))
+                  << "\n";
+
+        {
+            Value again = host.construct("vesk.Graph", {text(store)});
+            std::cout << "a second graph over the store holds "
+                      << host.call(again, "getNumberOfArtifacts").number()
+                      << " artifacts; all items: " << show(host.call(again, "getAllItems")) << "\n";
+        }
+
+        for (const char* format : {"Xml", "Json"}) {
+            const std::u16string file =
+                jw::i18n::to_ustring((folder / (std::string("graph.") + format)).string());
+            host.call(graph, std::string("saveAs") + format, {text(file)});
+            Value loaded = host.construct("vesk.Graph");
+            host.call(loaded, std::string("loadFrom") + format, {text(file)}, 0);
+            std::cout << "saved and loaded as " << format << ": "
+                      << host.call(loaded, "getNumberOfItems").number() << " items, "
+                      << host.call(loaded, "getNumberOfRelationships").number() << " relationships\n";
+        }
+
+        // Expressions select start items by type, parent type and constraints.
+        const std::string factory = "vesk.qrv.ExpressionFactory";
+        Value constraint =
+            host.construct("vesk.qrv.ExpressionConstraint", {text(u"Type"), cellOfTexts({u"kf_req_link"})});
+        Value custom =
+            host.construct("vesk.qrv.ExpressionConstraint", {text(u"LinkType"), stringArray({u"Implement"})});
+        const std::vector<std::pair<const char*, Value>> selections = {
+            {"block diagrams", host.callStatic(factory, "exprArtifact", {text("kf_block_diagram")})},
+            {"block diagrams in model files",
+             host.callStatic(factory, "exprArtifact", {text("kf_block_diagram"), text("kf_model_file")})},
+            {"implement links",
+             host.callStatic(factory, "exprArtifact", {objects({constraint}), objects({custom})})},
+        };
+        for (const auto& [what, expression] : selections)
+            std::cout << "expression for " << what << ": "
+                      << show(host.call(expression, "matchGraph", {graph})) << "\n";
+
+        // A traversal down the containment of the model.
+        Value down = host.construct("vesk.qrv.Query");
+        host.call(down, "setRootNodeExpression",
+                  {host.callStatic(factory, "exprArtifact", {text("kf_model_file")})}, 0);
+        Value any = host.callStatic(factory, "exprAny");
+        host.call(down, "addOutgoingExpression",
+                  {any, host.callStatic(factory, "exprRelationshipContains"), any}, 0);
+        Value traversal = host.call(down, "execute", {graph});
+        std::cout << "traversal from the model: items " << show(host.call(traversal, "getItems"))
+                  << ", checksum " << hex(host.get(traversal, "Checksum")) << ", errors "
+                  << host.get(traversal, "HasErrors").logical() << "\n";
+        Value connections = host.call(traversal, "getConnections");
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            Value c = connections.element(i);
+            std::cout << "    " << show(host.call(c, "getLeftItem")) << " contains "
+                      << show(host.call(c, "getRightItem")) << "\n";
+        }
+
+        // The unit questions, each from a configuration of the artifact model.
+        vesk::qrv::QueryConfigurationFactory configurations;
+        for (const char16_t* name :
+             {u"SELECT_AllUnits", u"SELECT_UnitDesign", u"SELECT_UnitRequirements",
+              u"SELECT_UnitTestCasesAndRequirements", u"SELECT_UnitTestCasesWithLatestResults"}) {
+            vesk::qrv::QueryConfiguration configuration = configurations.createNamedQueryConfiguration(name);
+            const bool design = std::u16string(name) == u"SELECT_UnitDesign" ||
+                                std::u16string(name) == u"SELECT_UnitRequirements";
+            configuration->setParameter(
+                u"StartPointUuid",
+                vesk::qrv::uuidToUString((design ? unit : top).modelElement().get()->getUuid()));
+            Value question = host.construct("vesk.qrv.Query", {element(configuration)});
+            Value answer = host.call(question, "execute", {graph});
+            std::cout << utf8(name) << " (checksum " << hex(host.get(answer, "Checksum")) << "):\n    "
+                      << show(host.call(answer, "getSequences")) << "\n";
+        }
     }
-
-    // A traversal down the containment of the model.
-    Query down;
-    down.setRootNodeExpression(exprArtifact(p.model->getUuid()));
-    down.addOutgoingExpression(exprAny(), exprRelationshipContains(), exprAny());
-    const auto traversal = down.execute(*graph);
-    std::cout << "traversal from the model: " << traversal->getItems().size() << " items, "
-              << traversal->getRelationships().size() << " relationships, checksum " << std::hex
-              << traversal->getChecksum() << std::dec << ", errors " << traversal->hasError() << "\n";
-    for (const Connection& c : traversal->getConnections())
-        std::cout << "    " << nameOf(c.getLeftItem()) << " contains " << nameOf(c.getRightItem()) << "\n";
-
-    // The unit questions for the unit, answered through the graph's live-query cache.
-    QueryConfigurationFactory factory;
-    for (const char16_t* name :
-         {u"SELECT_AllUnits", u"SELECT_UnitDesign", u"SELECT_UnitRequirements",
-          u"SELECT_UnitTestCasesAndRequirements", u"SELECT_UnitTestCasesWithLatestResults"}) {
-        auto configuration = factory.createNamedQueryConfiguration(name);
-        // The unit's design starts at the unit, its test questions at the block diagram tested.
-        const bool design = std::u16string(name) == u"SELECT_UnitDesign" ||
-                            std::u16string(name) == u"SELECT_UnitRequirements";
-        configuration->setParameter(u"StartPointUuid", uuidToUString((design ? p.unit : p.top)->getUuid()));
-        Query named(configuration);
-        const auto answer = named.execute(*graph);
-        std::cout << text(name) << ":\n";
-        printRows(*answer);
-    }
-
-    graph.reset();
     std::filesystem::remove_all(folder);
     return 0;
 }
