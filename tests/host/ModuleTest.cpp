@@ -1,5 +1,7 @@
+#include <kelo/KOBClass.hpp>
 #include <kelo/KOBClassInfo.hpp>
 #include <kelo/KOBPackage.hpp>
+#include <kelo/factory/BindingRegistry.hpp>
 #include <kelo/testhost/TestHost.hpp>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,14 @@ TEST(Module, EveryClassDefinesWhenFirstUsed) {
                              "vesk.qrv.Expression", "vesk.qrv.Query", "vesk.qrv.QueryResult",
                              "vesk.qrv.Connection", "vesk.qrv.UnresolvedRelationshipBuilder"})
         EXPECT_NO_THROW(host.classOf(name)) << name;
+}
+
+TEST(Module, ReleasingANullObjectGivesBackNothing) {
+    TestHost host(VESK_QRV_MODULE, "vesk_qrv");
+    const std::size_t bindings = kelo::factory::basic::BindingRegistry::size();
+    for (const char* name : {"vesk.Graph", "vesk.qrv.Query", "vesk.qrv.QueryResult"})
+        EXPECT_NO_THROW(host.classOf(name).getRecord()->release(nullptr)) << name;
+    EXPECT_EQ(kelo::factory::basic::BindingRegistry::size(), bindings);
 }
 
 } // namespace
