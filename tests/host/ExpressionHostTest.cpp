@@ -25,7 +25,7 @@ protected:
         const rk::ixo::Model& model = native->getModel();
         const vesk::Artifact f = file(u"/p/a.mdl");
         f->setCustomData(u"LinkType", u"Implement");
-        const vesk::Artifact e = element(f, u"a/Sub");
+        const vesk::Artifact e = child(f, u"a/Sub");
         const vesk::TaskEvidence t = native->try_createTaskEvidence("kf_test_sim", "run1").first;
         const vesk::Slot s = vesk::Slot::Builder(model)
                                  .doSetType("kf_slot")
@@ -311,6 +311,14 @@ TEST_F(Expressions, CombinationsKeepTheirOperandsWhenTheScriptDropsThem) {
     EXPECT_EQ(matches(either), "110000000");
 }
 
+TEST_F(Expressions, AFactoryObjectDiesWithItsValue) {
+    Value made = host->construct("vesk.qrv.ExpressionFactory");
+    EXPECT_EQ(made.className(), "vesk.qrv.ExpressionFactory");
+    const auto factoryNative = watch(made);
+    made.reset();
+    EXPECT_TRUE(factoryNative.expired());
+}
+
 TEST_F(Expressions, CombinationsRefuseAnEmptyOperand) {
     const Value any = factory("exprAny");
     const std::vector<std::vector<Value>> operands = {{empty(), any}, {any, empty()}, {empty(), empty()}};
@@ -346,7 +354,7 @@ TEST_F(Constraints, RefuseValuesThatAreNoTexts) {
         ADD_FAILURE() << "a number among the values was taken";
     } catch (const kelo::HostError& e) {
         EXPECT_EQ(e.identifier(), "kelo:factory:mustBeString");
-        EXPECT_NE(std::string(e.what()).find('1'), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Cell 1 "), std::string::npos) << e.what();
     }
     EXPECT_EQ(raised([&] {
                   host->construct("vesk.qrv.ExpressionConstraint", {text("Type"), number(2)});

@@ -42,13 +42,15 @@ class Queries : public ScriptTest {
 protected:
     struct Chain {
         vesk::Artifact a, b, c, d;
+        vesk::TaskEvidence run;
     };
     Chain chain() const {
-        Chain out{file(u"/p/a.mdl"), file(u"/p/b.mdl"), file(u"/p/c.mdl"), file(u"/p/d.mdl")};
+        Chain out{file(u"/p/a.mdl"), file(u"/p/b.mdl"), file(u"/p/c.mdl"), file(u"/p/d.mdl"),
+                  native->try_createTaskEvidence("kf_test_sim", "run1").first};
         relate(out.a, out.b);
         relate(out.b, out.c);
         relate(out.d, out.b);
-        relate(native->try_createTaskEvidence("kf_test_sim", "run1").first, out.c, RelationshipType::DERIVES);
+        relate(out.run, out.c, RelationshipType::DERIVES);
         native->linkSharedProperty(
             native->addSharedProperty(
                 vesk::SharedProperty::Builder(scratch).doSetName("owner").doSetValue(u"me").create()),
@@ -72,18 +74,22 @@ protected:
         const struct {
             const char* method;
             Elements elements;
+            const char* declared; // the class of an empty answer
         } lists[] = {
-            {"getItems", elementsOfHandles(expected.getItems())},
-            {"getRootItems", elementsOfHandles(expected.getRootItems())},
-            {"getLeafItems", elementsOfHandles(expected.getLeafItems())},
-            {"getArtifacts", elementsOfHandles(expected.getArtifacts())},
-            {"getTaskEvidences", elementsOfHandles(expected.getTaskEvidences())},
-            {"getRelationships", elementsOfHandles(expected.getRelationships())},
-            {"getSharedProperties", elementsOfHandles(expected.getSharedProperties())},
+            {"getItems", elementsOfHandles(expected.getItems()), "vesk.Item"},
+            {"getRootItems", elementsOfHandles(expected.getRootItems()), "vesk.Item"},
+            {"getLeafItems", elementsOfHandles(expected.getLeafItems()), "vesk.Item"},
+            {"getArtifacts", elementsOfHandles(expected.getArtifacts()), "vesk.Artifact"},
+            {"getTaskEvidences", elementsOfHandles(expected.getTaskEvidences()), "vesk.TaskEvidence"},
+            {"getRelationships", elementsOfHandles(expected.getRelationships()), "vesk.Relationship"},
+            {"getSharedProperties", elementsOfHandles(expected.getSharedProperties()), "vesk.SharedProperty"},
         };
         for (const auto& l : lists) {
             const Value got = host->call(result, l.method);
             EXPECT_EQ(elementsOf(got), l.elements) << l.method;
+            if (l.elements.empty()) {
+                EXPECT_EQ(got.className(), l.declared) << l.method;
+            }
             std::vector<std::string> classes;
             for (const rk::ixo::ModelElement& e : l.elements)
                 classes.push_back(e.get()->metaClass().getHostClassName());
@@ -112,10 +118,12 @@ TEST_F(Queries, ExpressionQueriesAnswerAsNativeQueries) {
         int depth;
         std::vector<vesk::Item> startItems; // run on the graph when none
     } cases[] = {
-        {"outgoing", true, false, -1, {}},         {"incoming", false, true, -1, {}},
-        {"both ways, depth 1", true, true, 1, {}}, {"depth 0", true, false, 0, {}},
-        {"on items", true, false, -1, {g.d, g.a}}, {"on items, both ways", true, true, -1, {g.c}},
+        {"outgoing", true, false, -1, {}},          {"incoming", false, true, -1, {}},
+        {"both ways, depth 1", true, true, 1, {}},  {"depth 0", true, false, 0, {}},
+        {"on items", true, false, -1, {g.d, g.a}},  {"on items, both ways", true, true, -1, {g.c}},
+        {"from the run", true, false, -1, {g.run}},
     };
+    bool sawTaskEvidence = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Value query = host->construct("vesk.qrv.Query");
@@ -128,9 +136,8 @@ TEST_F(Queries, ExpressionQueriesAnswerAsNativeQueries) {
             expected.setRootNodeExpression(vesk::qrv::exprAny());
         }
         if (c.outgoing) {
-            host->call(query, "addOutgoingExpression", {any(), factory("exprRelationshipRequires"), any()},
-                       0);
-            expected.addOutgoingExpression(vesk::qrv::exprAny(), vesk::qrv::exprRelationshipRequires(),
+            host->call(query, "addOutgoingExpression", {any(), factory("exprRelationship"), any()}, 0);
+            expected.addOutgoingExpression(vesk::qrv::exprAny(), vesk::qrv::exprRelationship(),
                                            vesk::qrv::exprAny());
         }
         if (c.incoming) {
@@ -140,15 +147,20 @@ TEST_F(Queries, ExpressionQueriesAnswerAsNativeQueries) {
         }
         host->call(query, "setMaximumTraverseDepth", {int32(c.depth)}, 0);
         expected.setMaximumTraverseDepth(c.depth);
+        std::unique_ptr<QueryResult> answer;
         if (c.startItems.empty()) {
-            expectSameAnswer(host->call(query, "execute", {graph}), *expected.execute(*native));
+            answer = expected.execute(*native);
+            expectSameAnswer(host->call(query, "execute", {graph}), *answer);
         } else {
             std::vector<Value> items;
             for (const vesk::Item& i : c.startItems)
                 items.push_back(kelo::testhost::element(i));
-            expectSameAnswer(host->call(query, "execute", {objects(items)}), *expected.execute(c.startItems));
+            answer = expected.execute(c.startItems);
+            expectSameAnswer(host->call(query, "execute", {objects(items)}), *answer);
         }
+        sawTaskEvidence = sawTaskEvidence || !answer->getTaskEvidences().empty();
     }
+    EXPECT_TRUE(sawTaskEvidence) << "no case reached the run";
 }
 
 TEST_F(Queries, EachExecuteGivesANewResultAndExpressionsMayBeDroppedOnceGiven) {
@@ -178,6 +190,11 @@ TEST_F(Queries, AQueryRefusesAnEmptyExpression) {
     for (const char* method : {"addOutgoingExpression", "addIncomingExpression"})
         for (const auto& args : triples)
             EXPECT_EQ(raised([&] { host->call(query, method, args, 0); }), "invalid_argument") << method;
+
+    // Nothing of a refused call stays: the query walks no step.
+    const Chain g = chain();
+    host->call(query, "setRootNodeExpression", {rootAt(g.b)}, 0);
+    EXPECT_EQ(elementsOf(host->call(host->call(query, "execute", {graph}), "getItems")), (Elements{g.b}));
 }
 
 TEST_F(Queries, WithoutAGraphTheAnswerIsAnUnfinishedTraverseResult) {

@@ -75,8 +75,8 @@ protected:
         made->setType(type);
         return made;
     }
-    vesk::Artifact element(const vesk::Artifact& parent, const std::u16string& address,
-                           const std::string& type = "kf_subsystem") const {
+    vesk::Artifact child(const vesk::Artifact& parent, const std::u16string& address,
+                         const std::string& type = "kf_subsystem") const {
         const vesk::Artifact made = native->try_createArtifact(address, parent).first;
         made->setType(type);
         return made;

@@ -190,6 +190,10 @@ TEST_F(Builders, RefusalsMakeNothing) {
     EXPECT_EQ(native->getNumberOfUnresolvedRelationships(), 0u);
 
     EXPECT_EQ(raised([&] { make("createRelationshipFromRelationship", {empty()}); }), "invalid_argument");
+    const vesk::Relationship resolved = relate(owner, file(u"/p/b.mdl"));
+    EXPECT_EQ(
+        raised([&] { make("createRelationshipFromRelationship", {kelo::testhost::element(resolved)}); }),
+        "vesk:qrvmsg:InvalidElement");
     EXPECT_EQ(raised([&] {
                   make("createSymbolRelationshipToFile",
                        {o, relationshipType(RelationshipType::REQUIRES), text("/p/g.mdl"), number(3),
