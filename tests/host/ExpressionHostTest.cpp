@@ -5,7 +5,6 @@
 
 #include <kelo/Interned.hpp>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,117 +80,54 @@ TEST_F(Expressions, EveryFactoryMatchesItsKindOfElement) {
     const Value none = list({});
     const struct {
         const char* method;
-        std::function<std::vector<Value>()> args;
+        std::vector<Value> args;
         const char* expected;
     } cases[] = {
-        {"exprNone", [] { return std::vector<Value>{}; }, "000000000"},
-        {"exprAny", [] { return std::vector<Value>{}; }, "111111111"},
-        {"exprItem", [] { return std::vector<Value>{}; }, "111100000"},
-        {"exprItemUuid", [&] { return std::vector<Value>{text(uuidOf(2))}; }, "001000000"},
-        {"exprItem", [] { return std::vector<Value>{text("kf_subsystem")}; }, "010000000"},
-        {"exprItem",
-         [&] {
-             return std::vector<Value>{one(u"Type", {u"kf_test_sim", u"kf_slot"})};
-         },
-         "001100000"},
-        {"exprItem",
-         [&] {
-             return std::vector<Value>{none, one(u"LinkType")};
-         },
-         "100000000"},
-        {"exprItem",
-         [&] {
-             return std::vector<Value>{none, none, one(u"owner", {u"me"})};
-         },
-         "100000000"},
-        {"exprArtifact", [] { return std::vector<Value>{}; }, "110000000"},
-        {"exprArtifactUuid", [&] { return std::vector<Value>{text(uuidOf(1))}; }, "010000000"},
-        {"exprArtifact", [] { return std::vector<Value>{text("kf_model_file")}; }, "100000000"},
-        {"exprArtifact",
-         [] {
-             return std::vector<Value>{text("kf_subsystem"), text("kf_model_file")};
-         },
-         "010000000"},
-        {"exprArtifact",
-         [] {
-             return std::vector<Value>{text("kf_subsystem"), text("kf_other_file")};
-         },
-         "000000000"},
-        {"exprArtifact", [&] { return std::vector<Value>{one(u"IsFile", {u"false"})}; }, "010000000"},
-        {"exprArtifact",
-         [&] {
-             return std::vector<Value>{one(u"IsFile", {u"true"}), one(u"LinkType")};
-         },
-         "100000000"},
-        {"exprArtifact",
-         [&] {
-             return std::vector<Value>{one(u"IsFile", {u"false"}), none, one(u"owner")};
-         },
-         "000000000"},
-        {"exprArtifact",
-         [&] {
-             return std::vector<Value>{none, one(u"LinkType"), one(u"owner")};
-         },
-         "100000000"},
-        {"exprTaskEvidence", [] { return std::vector<Value>{}; }, "001000000"},
-        {"exprTaskEvidenceUuid", [&] { return std::vector<Value>{text(uuidOf(2))}; }, "001000000"},
-        {"exprTaskEvidence", [] { return std::vector<Value>{text("kf_test_sim")}; }, "001000000"},
-        {"exprTaskEvidence", [&] { return std::vector<Value>{one(u"Type", {u"kf_slot"})}; }, "000000000"},
-        {"exprTaskEvidence",
-         [&] {
-             return std::vector<Value>{none, one(u"LinkType")};
-         },
-         "000000000"},
-        {"exprTaskEvidence",
-         [&] {
-             return std::vector<Value>{none, none, none};
-         },
-         "001000000"},
-        {"exprSlot", [] { return std::vector<Value>{}; }, "000100000"},
-        {"exprSlotUuid", [&] { return std::vector<Value>{text(uuidOf(3))}; }, "000100000"},
-        {"exprSlot", [] { return std::vector<Value>{text("kf_slot")}; }, "000100000"},
-        {"exprSlot", [&] { return std::vector<Value>{one(u"Type", {u"kf_slot"})}; }, "000100000"},
-        {"exprSlot",
-         [&] {
-             return std::vector<Value>{none, one(u"LinkType")};
-         },
-         "000000000"},
-        {"exprSlot",
-         [&] {
-             return std::vector<Value>{none, none, one(u"owner")};
-         },
-         "000000000"},
-        {"exprSharedProperty", [] { return std::vector<Value>{}; }, "000000001"},
-        {"exprSharedProperty", [&] { return std::vector<Value>{one(u"Name", {u"owner"})}; }, "000000001"},
-        {"exprSharedProperty",
-         [&] {
-             return std::vector<Value>{none, one(u"LinkType")};
-         },
-         "000000000"},
-        {"exprRelationship", [] { return std::vector<Value>{}; }, "000011110"},
-        {"exprRelationship", [&] { return std::vector<Value>{one(u"DestinationIsOwner", {u"true"})}; },
-         "000000100"},
-        {"exprRelationshipRequires", [] { return std::vector<Value>{}; }, "000010000"},
-        {"exprRelationshipContains", [] { return std::vector<Value>{}; }, "000001000"},
-        {"exprRelationshipDerives", [] { return std::vector<Value>{}; }, "000000100"},
-        {"exprRelationshipTraces", [] { return std::vector<Value>{}; }, "000000010"},
-        {"exprNot", [&] { return std::vector<Value>{factory("exprItem")}; }, "000011111"},
-        {"exprAnd",
-         [&] {
-             return std::vector<Value>{factory("exprArtifact"),
-                                       factory("exprItem", {none, one(u"LinkType")})};
-         },
-         "100000000"},
-        {"exprOr",
-         [&] {
-             return std::vector<Value>{factory("exprSlot"), factory("exprRelationshipTraces")};
-         },
-         "000100010"},
+        {"exprNone", {}, "000000000"},
+        {"exprAny", {}, "111111111"},
+        {"exprItem", {}, "111100000"},
+        {"exprItemUuid", {text(uuidOf(2))}, "001000000"},
+        {"exprItem", {text("kf_subsystem")}, "010000000"},
+        {"exprItem", {one(u"Type", {u"kf_test_sim", u"kf_slot"})}, "001100000"},
+        {"exprItem", {none, one(u"LinkType")}, "100000000"},
+        {"exprItem", {none, none, one(u"owner", {u"me"})}, "100000000"},
+        {"exprArtifact", {}, "110000000"},
+        {"exprArtifactUuid", {text(uuidOf(1))}, "010000000"},
+        {"exprArtifact", {text("kf_model_file")}, "100000000"},
+        {"exprArtifact", {text("kf_subsystem"), text("kf_model_file")}, "010000000"},
+        {"exprArtifact", {text("kf_subsystem"), text("kf_other_file")}, "000000000"},
+        {"exprArtifact", {one(u"IsFile", {u"false"})}, "010000000"},
+        {"exprArtifact", {one(u"IsFile", {u"true"}), one(u"LinkType")}, "100000000"},
+        {"exprArtifact", {one(u"IsFile", {u"false"}), none, one(u"owner")}, "000000000"},
+        {"exprArtifact", {none, one(u"LinkType"), one(u"owner")}, "100000000"},
+        {"exprTaskEvidence", {}, "001000000"},
+        {"exprTaskEvidenceUuid", {text(uuidOf(2))}, "001000000"},
+        {"exprTaskEvidence", {text("kf_test_sim")}, "001000000"},
+        {"exprTaskEvidence", {one(u"Type", {u"kf_slot"})}, "000000000"},
+        {"exprTaskEvidence", {none, one(u"LinkType")}, "000000000"},
+        {"exprTaskEvidence", {none, none, none}, "001000000"},
+        {"exprSlot", {}, "000100000"},
+        {"exprSlotUuid", {text(uuidOf(3))}, "000100000"},
+        {"exprSlot", {text("kf_slot")}, "000100000"},
+        {"exprSlot", {one(u"Type", {u"kf_slot"})}, "000100000"},
+        {"exprSlot", {none, one(u"LinkType")}, "000000000"},
+        {"exprSlot", {none, none, one(u"owner")}, "000000000"},
+        {"exprSharedProperty", {}, "000000001"},
+        {"exprSharedProperty", {one(u"Name", {u"owner"})}, "000000001"},
+        {"exprSharedProperty", {none, one(u"LinkType")}, "000000000"},
+        {"exprRelationship", {}, "000011110"},
+        {"exprRelationship", {one(u"DestinationIsOwner", {u"true"})}, "000000100"},
+        {"exprRelationshipRequires", {}, "000010000"},
+        {"exprRelationshipContains", {}, "000001000"},
+        {"exprRelationshipDerives", {}, "000000100"},
+        {"exprRelationshipTraces", {}, "000000010"},
+        {"exprNot", {factory("exprItem")}, "000011111"},
+        {"exprAnd", {factory("exprArtifact"), factory("exprItem", {none, one(u"LinkType")})}, "100000000"},
+        {"exprOr", {factory("exprSlot"), factory("exprRelationshipTraces")}, "000100010"},
     };
     for (const auto& c : cases) {
-        const std::vector<Value> args = c.args();
-        SCOPED_TRACE(std::string(c.method) + " with " + std::to_string(args.size()) + " arguments");
-        const Value expression = factory(c.method, args);
+        SCOPED_TRACE(std::string(c.method) + " with " + std::to_string(c.args.size()) + " arguments");
+        const Value expression = factory(c.method, c.args);
         EXPECT_EQ(expression.className(), "vesk.qrv.Expression");
         EXPECT_EQ(matches(expression), c.expected);
     }

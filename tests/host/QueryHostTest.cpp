@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,18 +166,21 @@ TEST_F(Queries, EachExecuteGivesANewResultAndExpressionsMayBeDroppedOnceGiven) {
     const Chain g = chain();
     const Value query = host->construct("vesk.qrv.Query");
     Value root = rootAt(g.a);
+    Value item = factory("exprItem");
     Value step = factory("exprRelationship");
-    const auto rootNative = watch(root);
+    const auto rootNative = watch(root), stepNative = watch(step);
     host->call(query, "setRootNodeExpression", {root}, 0);
-    host->call(query, "addOutgoingExpression", {step, step, step}, 0);
+    host->call(query, "addOutgoingExpression", {item, step, item}, 0);
     root.reset();
+    item.reset();
     step.reset();
     EXPECT_TRUE(rootNative.expired());
+    EXPECT_TRUE(stepNative.expired());
 
     const Value first = host->call(query, "execute", {graph});
     const Value second = host->call(query, "execute", {graph});
     EXPECT_FALSE(first.sameObjectAs(second));
-    EXPECT_EQ(elementsOf(host->call(first, "getItems")), (Elements{g.a}));
+    EXPECT_EQ(elementsOf(host->call(first, "getItems")), (Elements{g.a, g.b, g.c}));
     EXPECT_EQ(checksumOf(host->get(first, "Checksum")), checksumOf(host->get(second, "Checksum")));
 }
 

@@ -4,7 +4,6 @@
 
 #include <vesk/SymbolResolutionCriteria.hpp>
 
-#include <functional>
 #include <string>
 #include <vector>
 
