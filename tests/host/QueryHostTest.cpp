@@ -426,7 +426,7 @@ TEST_F(NamedQueries, EveryNamedQueryAnswersAsItDoesNatively) {
     EXPECT_TRUE(sawEmptyCell) << "no row has an empty cell";
 }
 
-TEST_F(NamedQueries, ANamedQueryTakesNoExpressions) {
+TEST_F(NamedQueries, ANamedQueryIsLockedRunsOnAnyGraphAndItsAnswerOutlivesIt) {
     const Project project(*native);
     const Value query = host->construct(
         "vesk.qrv.Query", {kelo::testhost::element(configuration(u"SELECT_AllUnits", project.unit))});
@@ -438,6 +438,14 @@ TEST_F(NamedQueries, ANamedQueryTakesNoExpressions) {
     const Value rows = host->call(result, "getSequences");
     ASSERT_EQ(rows.rows(), 1u);
     EXPECT_EQ(rows.cell(0).cell(0).modelElement(), project.unit);
+
+    // A graph with nothing to select gives no rows; a query needs a configuration.
+    const Value rowsOfNone =
+        host->call(host->call(query, "execute", {host->construct("vesk.Graph")}), "getSequences");
+    EXPECT_EQ(rowsOfNone.className(), "cell");
+    EXPECT_EQ(rowsOfNone.rows(), 0u);
+    EXPECT_EQ(rowsOfNone.cols(), 1u);
+    EXPECT_EQ(raised([&] { host->construct("vesk.qrv.Query", {empty()}); }), "invalid_argument");
 
     // What the script read from the result outlives it.
     const Value configuration = host->get(result, "Configuration");
