@@ -68,8 +68,22 @@ ModelElementImpl* ModelImpl::createElement(const meta::MetaClass& metaClass, con
     link(*e);
     ++loaded_;
     ModelElementImpl* made = e.release();
-    if (writesThrough())
-        dataSource_->elementCreated(*made);
+    if (writesThrough()) {
+        try {
+            dataSource_->elementCreated(*made);
+        } catch (...) {
+            // An element the store cannot take is not made: destroyed again, with the links its
+            // initialiser made, and without a word to the store that never had it.
+            const bool saved = loading_;
+            loading_ = true;
+            try {
+                destroyElement(*made);
+            } catch (...) {
+            }
+            loading_ = saved;
+            throw;
+        }
+    }
     return made;
 }
 
@@ -78,7 +92,18 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
         return;
     throwIfNotWritable();
     ModelElement keep(&element);
-    element.onDestroy();
+    // The store first: an element it cannot remove stays whole in the model. Told afterwards, a
+    // failing store left the element out of the model but never released: alive and lost.
+    const bool outermost = !element.destroying_;
+    if (outermost && writesThrough())
+        dataSource_->elementDestroyed(element);
+    element.destroying_ = true;
+    try {
+        element.onDestroy();
+    } catch (...) {
+        element.destroying_ = !outermost;
+        throw;
+    }
     if (!element.live_)
         return; // a cascade of onDestroy already removed it
     if (!element.proxy_) {
@@ -86,8 +111,6 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
         --loaded_;
     }
     elements_.erase(element.uuid_);
-    if (writesThrough())
-        dataSource_->elementDestroyed(element);
     element.live_ = false;
     element.model_ = nullptr;
     element.onDestroyed();
@@ -175,8 +198,15 @@ void ModelImpl::destroy() {
 Transaction ModelImpl::beginTransaction(bool) {
     if (destroyed_)
         throwMessage(msg::ModelDestroyed());
-    if (transactionDepth_++ == 0 && writesThrough())
-        dataSource_->beginTransaction();
+    if (transactionDepth_++ == 0 && writesThrough()) {
+        try {
+            dataSource_->beginTransaction();
+        } catch (...) {
+            // No transaction began: none is left open to swallow the next ones.
+            --transactionDepth_;
+            throw;
+        }
+    }
     return Transaction(Model(this));
 }
 
