@@ -54,6 +54,7 @@ protected:
         std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
     }
 
+public:
     // The error id of the message exception f throws; "" when it returns, "not a message: ..." for
     // another exception.
     static std::string errorOf(const std::function<void()>& f) {
@@ -77,6 +78,7 @@ protected:
         return "";
     }
 
+protected:
     // Task evidence i of the tests' runs.
     static std::string runId(int i) { return "t" + std::to_string(i); }
     static bool hasRun(Graph& g, int i) {

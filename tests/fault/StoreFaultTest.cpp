@@ -83,7 +83,7 @@ TEST_F(StoreFault, AReadOnlyFolderGivesAClearMessageAndKeepsTheStore) {
 }
 
 // The child commits until the disk is full, is told so by a message, and commits again once there
-// is room: every commit it was told of is there, the one that failed wholly or not at all.
+// is room: every commit it was told of is there, none of the one that failed.
 TEST_F(StoreFault, AFullDiskFailsATransactionWithAMessageAndLosesNothingCommitted) {
     const std::filesystem::path store = storeWithRuns(10);
     constexpr int kPer = 20;
@@ -135,7 +135,7 @@ TEST_F(StoreFault, AFullDiskFailsATransactionWithAMessageAndLosesNothingCommitte
     int partial = 0;
     for (int i = failed * kPer; i < (failed + 1) * kPer; ++i)
         partial += hasRun(*g, i) ? 1 : 0;
-    EXPECT_TRUE(partial == 0 || partial == kPer) << partial << " of the failed transaction's runs are there";
+    EXPECT_EQ(partial, 0) << "the failed transaction is rolled back whole";
     for (int i = 5000; i < 5000 + kPer; ++i)
         EXPECT_TRUE(hasRun(*g, i)) << i;
 }
