@@ -6,6 +6,7 @@
 #include <zel_datasource/Messages.hpp>
 
 #include <corvel/core/except/Exception.hpp>
+#include <rk/ixo/query/Query.hpp>
 
 namespace vesk::qrv::fault {
 namespace {
@@ -99,6 +100,22 @@ TEST(FailingStore, ATransactionTheStoreCannotBeginLeavesNoneOpen) {
     }
     EXPECT_EQ(f.store->begins, 1);
     EXPECT_EQ(f.store->commits, 1);
+}
+
+// What a store's row decodes to is set by an initialiser, which may fail part way (a reference to
+// a class no one knows): what it linked the element into lets go of it again. Found by
+// fuzz_store_open, where the item's collection held the freed relationship.
+TEST(FailingStore, AnElementWhoseInitialiserFailsIsUnlinkedFromOthers) {
+    const rk::ixo::Model model = rk::ixo::Model::create();
+    const vesk::TaskEvidence run = vesk::TaskEvidence::Builder(model).doSetType("run").create();
+    EXPECT_THROW(model->createElement(vesk::Relationship::metaClass(), nullptr,
+                                      [&](rk::ixo::ModelElementImpl& e) {
+                                          static_cast<vesk::RelationshipImpl&>(e).setSourceItem(run);
+                                          throw std::runtime_error("a row that does not decode");
+                                      }),
+                 std::runtime_error);
+    EXPECT_TRUE(run->getOutgoingRelationships().empty());
+    EXPECT_EQ(rk::ixo::query::Query<vesk::Relationship>(model).count(), 0u);
 }
 
 } // namespace

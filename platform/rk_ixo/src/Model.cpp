@@ -59,8 +59,17 @@ ModelElementImpl* ModelImpl::createElement(const meta::MetaClass& metaClass, con
     std::unique_ptr<ModelElementImpl> e(metaClass.instantiate());
     e->uuid_ = id;
     e->seq_ = nextSequence_++;
-    if (init)
-        init(*e);
+    if (init) {
+        try {
+            init(*e);
+        } catch (...) {
+            // An initialiser may have linked the element into others (a relationship into its
+            // items' collections) before it failed: unlinked, or they would hold freed memory.
+            e->onDestroy();
+            e->onDestroyed();
+            throw;
+        }
+    }
     e->model_ = this;
     e->live_ = true;
     e->addRef();
