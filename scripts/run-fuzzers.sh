@@ -26,12 +26,13 @@ while read -r name binary corpus maxlen; do
   if "$binary" -max_total_time="$seconds" -max_len="$maxlen" -timeout=20 -rss_limit_mb=3072 \
        -print_final_stats=1 -artifact_prefix="build/fuzz/fuzz-artifacts/$name-" \
        "$work" "$corpus" >"$log" 2>&1; then
-    echo "   $(grep -E '^stat::number_of_executed_units' "$log" | tail -1 | awk '{print $2}') executions," \
-         "corpus $(ls "$work" | wc -l) + $(ls "$corpus" | wc -l) inputs"
+    runs=$(grep -aE '^stat::number_of_executed_units' "$log" | tail -1 | awk '{print $2}')
+    echo "   $runs executions, corpus $(ls "$work" | wc -l) + $(ls "$corpus" | wc -l) inputs"
+    echo "$(date -u +%FT%TZ) $name ${seconds}s $runs" >>build/fuzz/fuzz-artifacts/runs.txt
   else
     status=1
     echo "   FAILED: see $log"
-    grep -E '==FINDING==|ERROR: |SUMMARY: |runtime error|Test unit written' "$log" | head -10 | sed 's/^/   /'
+    grep -aE '==FINDING==|ERROR: |SUMMARY: |runtime error|Test unit written' "$log" | head -10 | sed 's/^/   /'
   fi
 done <"$list"
 exit $status

@@ -118,5 +118,19 @@ TEST(FailingStore, AnElementWhoseInitialiserFailsIsUnlinkedFromOthers) {
     EXPECT_EQ(rk::ixo::query::Query<vesk::Relationship>(model).count(), 0u);
 }
 
+// A stored element whose reference names the element itself makes a proxy of that uuid while the
+// element is being made: refused, instead of an element the model never holds and no one frees.
+TEST(FailingStore, AnInitialiserThatMakesItsOwnUuidIsRefused) {
+    const rk::ixo::Model model = rk::ixo::Model::create();
+    const rk::ixo::Uuid id = rk::ixo::newRandomUuid();
+    EXPECT_EQ(FaultTest::errorOf([&] {
+                  model->createElement(vesk::Relationship::metaClass(), &id, [&](rk::ixo::ModelElementImpl&) {
+                      model->findOrCreateProxy(vesk::Artifact::metaClass(), id);
+                  });
+              }),
+              "rkx:messages:DuplicateElementUuid");
+    EXPECT_TRUE(model->findElement(id, 0).get()->isProxy());
+}
+
 } // namespace
 } // namespace vesk::qrv::fault

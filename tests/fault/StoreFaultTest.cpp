@@ -4,6 +4,7 @@
 #include "FaultSupport.hpp"
 
 #include <grp.h>
+#include <sqlite3.h>
 #include <sstream>
 
 namespace vesk::qrv::fault {
@@ -214,6 +215,38 @@ TEST_F(StoreFault, AStoreFileTruncatedWhileOpenGivesMessagesOnly) {
         });
         EXPECT_EQ(reopened.find("not a message"), std::string::npos) << reopened;
     }
+}
+
+// A row whose class was changed behind the store's back: the relationship that names it takes it
+// for an artifact. Refused as a corrupt store, where the model used to treat a relationship as an
+// artifact (found by fuzz_store_open).
+TEST_F(StoreFault, ARowOfAnotherClassThanItsReferencesSayIsACorruptStore) {
+    const std::filesystem::path store = file("graph.store");
+    {
+        auto g = openGraph(store);
+        const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+        const auto storage =
+            g->addStorage(vesk::ArtifactStorage::Builder(elsewhere).doSetCustomId("ws").create());
+        const auto model = g->try_createArtifact(u"/p/model.mdl", storage).first;
+        const auto diagram = g->try_createArtifact(u"diagram", model).first;
+        g->addRelationship(model, vesk::RelationshipType::CONTAINS, diagram, false);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE zel_elements SET class = 'vesk.Relationship' WHERE k_address = 'diagram'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    auto g = openGraph(store);
+    const vesk::Artifact model = g->getArtifactByAddress(u"/p/model.mdl", "ws");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(errorOf([&] {
+                  for (const vesk::Relationship& r : model->getOutgoingRelationships().toVector())
+                      (void)r->getDestinationItem()->getType();
+              }),
+              "vyt_zel:datasource:CorruptStore");
 }
 
 } // namespace

@@ -69,6 +69,13 @@ ModelElementImpl* ModelImpl::createElement(const meta::MetaClass& metaClass, con
             e->onDestroyed();
             throw;
         }
+        // An initialiser that made an element of this uuid itself (a stored element whose reference
+        // names it, as a proxy): the model keeps that one, and this one would be held by no one.
+        if (elements_.count(id) != 0) {
+            e->onDestroy();
+            e->onDestroyed();
+            throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(id)));
+        }
     }
     e->model_ = this;
     e->live_ = true;

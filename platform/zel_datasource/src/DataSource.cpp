@@ -377,29 +377,43 @@ private:
         return std::make_pair(std::string(byUuid_.textColumn(0)), std::string(byUuid_.blobColumn(1)));
     }
 
-    ModelElement target(ModelImpl& model, const detail::StoredReference& r) {
+    // The element a stored reference names, of a class the property takes: a row that says
+    // otherwise was changed behind the store's back, and would put an element where the model
+    // takes it for one of another class.
+    ModelElement target(ModelImpl& model, const detail::StoredReference& r, const Property& property) {
         if (!r.present)
             return ModelElement();
-        if (ModelElement e = model.findElement(r.uuid, 0))
-            return e;
-        return ModelElement(model.findOrCreateProxy(concreteClass(r.className), r.uuid));
+        ModelElement e = model.findElement(r.uuid, 0);
+        const MetaClass& c = e ? e.get()->metaClass() : concreteClass(r.className);
+        if (const MetaClass* expected = property.getReferencedClass();
+            expected != nullptr && !c.isSameOrDerivedFrom(*expected))
+            throwMessage(msg::CorruptStore("a reference " + jw::i18n::to_string(property.getName()) +
+                                           " to an element of class " + c.getName()));
+        return e ? e : ModelElement(model.findOrCreateProxy(c, r.uuid));
     }
 
     ModelElementImpl* materializeRow(ModelImpl& model, const Uuid& uuid, std::string_view className,
                                      std::string_view data) {
         const MetaClass& c = concreteClass(className);
-        if (ModelElement loaded = model.findElement(uuid, 0); loaded && !loaded.get()->isProxy())
-            return loaded.get();
+        if (ModelElement loaded = model.findElement(uuid, 0)) {
+            if (!loaded.get()->isProxy())
+                return loaded.get();
+            // A proxy made for a reference of another class than the row's own.
+            if (&loaded.get()->metaClass() != &c)
+                throwMessage(msg::CorruptStore("an element of class " + std::string(className) +
+                                               " that a reference takes for one of class " +
+                                               loaded.get()->metaClass().getName()));
+        }
         std::vector<detail::DecodedProperty> decoded = detail::decodeElement(c, data);
         ModelElementImpl* e = model.materialize(c, uuid, [&](ModelElementImpl& x) {
             for (detail::DecodedProperty& d : decoded) {
                 const rk::ixo::meta::Type& t = d.property.getType();
                 if (&t == &rk::ixo::meta::Type::reference()) {
-                    d.property.set(x, Value(t, target(model, d.targets.front())));
+                    d.property.set(x, Value(t, target(model, d.targets.front(), d.property)));
                 } else if (&t == &rk::ixo::meta::Type::referenceList()) {
                     rk::ixo::ElementList list;
                     for (const auto& r : d.targets)
-                        list.push_back(target(model, r));
+                        list.push_back(target(model, r, d.property));
                     d.property.set(x, Value(t, std::move(list)));
                 } else {
                     d.property.set(x, d.value);
