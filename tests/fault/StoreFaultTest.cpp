@@ -141,6 +141,55 @@ TEST_F(StoreFault, AFullDiskFailsATransactionWithAMessageAndLosesNothingCommitte
         EXPECT_TRUE(hasRun(*g, i)) << i;
 }
 
+// A transaction larger than SQLite's page cache writes part of itself before its end: the disk
+// fills in the middle of it. The write that fails throws, the later ones of the transaction are
+// refused, its end says it was rolled back, and none of it is in the store.
+TEST_F(StoreFault, AFullDiskInTheMiddleOfALargeTransactionRollsItAllBack) {
+    const std::filesystem::path store = storeWithRuns(10);
+    std::string report;
+    const int code = inChild(
+        [&](int fd) {
+            auto g = openGraph(store);
+            limitFileSize(std::filesystem::file_size(store) + 1024 * 1024);
+            const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+            std::string first, later, end;
+            {
+                auto tx = g->getModel()->beginTransaction(false);
+                for (int i = 1000; i < 9000 && later.empty(); ++i) {
+                    const std::string error = describedErrorOf([&] {
+                        g->addTaskEvidence(vesk::TaskEvidence::Builder(elsewhere)
+                                               .doSetType("run")
+                                               .doSetCustomId(runId(i) + std::string(600, 'x'))
+                                               .create());
+                    });
+                    (first.empty() ? first : later) = error;
+                }
+                end = describedErrorOf([&] { tx.commit(); });
+            }
+            say(fd, "first " + first);
+            say(fd, "later " + later);
+            say(fd, "end " + end);
+            liftFileSizeLimit();
+            say(fd, "after " + describedErrorOf([&] { commitRuns(*g, 20, 5); }));
+            return 0;
+        },
+        &report);
+    ASSERT_EQ(code, 0) << report;
+    const std::string rolledBack =
+        "vyt_zel:datasource:WriteFailed(\"the transaction was rolled back, a write in it having failed\")";
+    EXPECT_NE(report.find("first vyt_zel:datasource:WriteFailed("), std::string::npos) << report;
+    EXPECT_NE(report.find("later " + rolledBack), std::string::npos) << report;
+    EXPECT_NE(report.find("end " + rolledBack), std::string::npos) << report;
+    EXPECT_NE(report.find("after \n"), std::string::npos) << report;
+    auto g = openGraph(store);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(hasRun(*g, i)) << i;
+    for (int i = 20; i < 25; ++i)
+        EXPECT_TRUE(hasRun(*g, i)) << i;
+    for (int i = 1000; i < 1100; ++i)
+        ASSERT_FALSE(g->getTaskEvidenceByCustomId("run", runId(i) + std::string(600, 'x'))) << i;
+}
+
 // A store that cannot be written when it is made leaves no file that later opens refuse.
 TEST_F(StoreFault, AStoreThatCannotBeMadeOnAFullDiskLeavesNothingInTheWay) {
     const std::filesystem::path store = file("new.store");

@@ -32,6 +32,7 @@ using rk::ixo::meta::MetaClass;
 using rk::ixo::meta::Property;
 
 constexpr const char* kFormat = "element-store";
+constexpr const char* kRolledBack = "the transaction was rolled back, a write in it having failed";
 constexpr const char* kFormatVersion = "1";
 
 // Indexed properties get a column of their own, so that the store finds elements by them; the
@@ -224,7 +225,7 @@ public:
         inTransaction_ = false;
         if (std::exchange(failed_, false)) {
             rollback();
-            throwMessage(msg::WriteFailed("the transaction was rolled back, a write in it having failed"));
+            throwMessage(msg::WriteFailed(kRolledBack));
         }
         try {
             checkUnmoved();
@@ -307,10 +308,12 @@ public:
 
 private:
     // Runs a write; one that fails inside a transaction fails the transaction, whose later writes
-    // are then not tried.
+    // are then refused until it ends.
     template <class F> void write(F&& f) {
-        if (!db_ || (inTransaction_ && failed_))
+        if (!db_)
             return;
+        if (inTransaction_ && failed_)
+            throwMessage(msg::WriteFailed(kRolledBack));
         try {
             if (!inTransaction_)
                 checkUnmoved();
