@@ -192,7 +192,10 @@ bool ExpressionImplVertex::matchesSharedProperties(const rk::ixo::ModelElement& 
     const vesk::Item item = toItem(element);
     if (!item || !item->hasSharedData())
         return false;
-    for (const auto& [name, values] : sharedPropertyConstraints) {
+    for (const auto& constraint : sharedPropertyConstraints) {
+        // Not a structured binding: clang before 16 cannot capture one in the lambda below.
+        const auto& name = constraint.first;
+        const auto& values = constraint.second;
         if (!item->hasSharedData(name))
             return false;
         const bool linked =

@@ -59,8 +59,24 @@ ModelElementImpl* ModelImpl::createElement(const meta::MetaClass& metaClass, con
     std::unique_ptr<ModelElementImpl> e(metaClass.instantiate());
     e->uuid_ = id;
     e->seq_ = nextSequence_++;
-    if (init)
-        init(*e);
+    if (init) {
+        try {
+            init(*e);
+        } catch (...) {
+            // An initialiser may have linked the element into others (a relationship into its
+            // items' collections) before it failed: unlinked, or they would hold freed memory.
+            e->onDestroy();
+            e->onDestroyed();
+            throw;
+        }
+        // An initialiser that made an element of this uuid itself (a stored element whose reference
+        // names it, as a proxy): the model keeps that one, and this one would be held by no one.
+        if (elements_.count(id) != 0) {
+            e->onDestroy();
+            e->onDestroyed();
+            throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(id)));
+        }
+    }
     e->model_ = this;
     e->live_ = true;
     e->addRef();
@@ -68,8 +84,22 @@ ModelElementImpl* ModelImpl::createElement(const meta::MetaClass& metaClass, con
     link(*e);
     ++loaded_;
     ModelElementImpl* made = e.release();
-    if (writesThrough())
-        dataSource_->elementCreated(*made);
+    if (writesThrough()) {
+        try {
+            dataSource_->elementCreated(*made);
+        } catch (...) {
+            // An element the store cannot take is not made: destroyed again, with the links its
+            // initialiser made, and without a word to the store that never had it.
+            const bool saved = loading_;
+            loading_ = true;
+            try {
+                destroyElement(*made);
+            } catch (...) {
+            }
+            loading_ = saved;
+            throw;
+        }
+    }
     return made;
 }
 
@@ -78,7 +108,18 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
         return;
     throwIfNotWritable();
     ModelElement keep(&element);
-    element.onDestroy();
+    // The store first: an element it cannot remove stays whole in the model. Told afterwards, a
+    // failing store left the element out of the model but never released: alive and lost.
+    const bool outermost = !element.destroying_;
+    if (outermost && writesThrough())
+        dataSource_->elementDestroyed(element);
+    element.destroying_ = true;
+    try {
+        element.onDestroy();
+    } catch (...) {
+        element.destroying_ = !outermost;
+        throw;
+    }
     if (!element.live_)
         return; // a cascade of onDestroy already removed it
     if (!element.proxy_) {
@@ -86,8 +127,6 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
         --loaded_;
     }
     elements_.erase(element.uuid_);
-    if (writesThrough())
-        dataSource_->elementDestroyed(element);
     element.live_ = false;
     element.model_ = nullptr;
     element.onDestroyed();
@@ -188,8 +227,15 @@ void ModelImpl::destroy() {
 Transaction ModelImpl::beginTransaction(bool) {
     if (destroyed_)
         throwMessage(msg::ModelDestroyed());
-    if (transactionDepth_++ == 0 && writesThrough())
-        dataSource_->beginTransaction();
+    if (transactionDepth_++ == 0 && writesThrough()) {
+        try {
+            dataSource_->beginTransaction();
+        } catch (...) {
+            // No transaction began: none is left open to swallow the next ones.
+            --transactionDepth_;
+            throw;
+        }
+    }
     return Transaction(Model(this));
 }
 

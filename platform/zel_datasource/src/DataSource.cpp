@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <utility>
 
 namespace zel_datasource {
 namespace {
@@ -31,6 +32,7 @@ using rk::ixo::meta::MetaClass;
 using rk::ixo::meta::Property;
 
 constexpr const char* kFormat = "element-store";
+constexpr const char* kRolledBack = "the transaction was rolled back, a write in it having failed";
 constexpr const char* kFormatVersion = "1";
 
 // Indexed properties get a column of their own, so that the store finds elements by them; the
@@ -109,21 +111,36 @@ void checkExistingFile(const std::string& path) {
         throwMessage(msg::NotAStore(path, "the file is not a database"));
 
     std::string format, formatVersion, version;
+    int code = SQLITE_OK;
     try {
         detail::Database db(path, SQLITE_OPEN_READONLY);
-        Statement q(db.handle(), "SELECT key, value FROM zel_meta");
-        while (q.step()) {
-            const std::string_view key = q.textColumn(0);
-            std::string value(q.textColumn(1));
-            if (key == "format")
-                format = std::move(value);
-            else if (key == "format_version")
-                formatVersion = std::move(value);
-            else if (key == "package_version")
-                version = std::move(value);
+        try {
+            Statement q(db.handle(), "SELECT key, value FROM zel_meta");
+            while (q.step()) {
+                const std::string_view key = q.textColumn(0);
+                std::string value(q.textColumn(1));
+                if (key == "format")
+                    format = std::move(value);
+                else if (key == "format_version")
+                    formatVersion = std::move(value);
+                else if (key == "package_version")
+                    version = std::move(value);
+            }
+            Statement(db.handle(), "SELECT uuid, class, data FROM zel_elements LIMIT 0");
+        } catch (const corvel::core::except::IMsgIDException&) {
+            code = sqlite3_errcode(db.handle());
+            throw;
         }
-        Statement(db.handle(), "SELECT uuid, class, data FROM zel_elements LIMIT 0");
     } catch (const corvel::core::except::IMsgIDException& e) {
+        // A store that cannot be reached (a folder without write access for its log, permissions,
+        // locks, I/O) is not for that "not a store".
+        const int primary = code & 0xFF;
+        if (e.get_error_id() == "vyt_zel:datasource:CannotOpen")
+            throw;
+        if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_READONLY ||
+            primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR ||
+            primary == SQLITE_NOMEM)
+            throwMessage(msg::CannotOpen(path, sqlite3_errstr(code)));
         throwMessage(msg::NotAStore(path, e.getMessage().describe()));
     }
     if (format != kFormat || formatVersion != kFormatVersion)
@@ -163,41 +180,62 @@ public:
     ~Store() override { detach(); }
 
     void elementCreated(const ModelElementImpl& e) override {
-        if (!db_)
-            return;
-        insert_.bindBlob(1, e.getUuid().data, 16).bindText(2, e.metaClass().getName());
-        bindRow(insert_, e, 3);
-        insert_.run();
+        write([&] {
+            insert_.bindBlob(1, e.getUuid().data, 16).bindText(2, e.metaClass().getName());
+            bindRow(insert_, e, 3);
+            insert_.run();
+        });
     }
 
     void elementChanged(const ModelElementImpl& e, const Property& p) override {
-        if (!db_ || !p.reportsChanges())
+        if (!p.reportsChanges())
             return;
-        bindRow(update_, e, 1);
-        update_.bindBlob(8, e.getUuid().data, 16);
-        update_.run();
+        write([&] {
+            bindRow(update_, e, 1);
+            update_.bindBlob(8, e.getUuid().data, 16);
+            update_.run();
+        });
     }
 
     void elementDestroyed(const ModelElementImpl& e) override {
-        if (!db_)
-            return;
-        erase_.bindBlob(1, e.getUuid().data, 16);
-        erase_.run();
+        write([&] {
+            erase_.bindBlob(1, e.getUuid().data, 16);
+            erase_.run();
+        });
     }
 
     void allElementsDestroyed() override {
-        if (db_)
-            eraseAll_.run();
+        write([&] { eraseAll_.run(); });
     }
 
     void beginTransaction() override {
-        if (db_ && sqlite3_get_autocommit(db_->handle()))
+        if (!db_)
+            return;
+        failed_ = false;
+        checkUnmoved();
+        if (sqlite3_get_autocommit(db_->handle()))
             begin_.run();
+        inTransaction_ = true;
     }
 
+    // A transaction in which a write failed is rolled back whole, and its end says so: the store
+    // holds all of a transaction or none of it.
     void commitTransaction() override {
-        if (db_ && !sqlite3_get_autocommit(db_->handle()))
-            commit_.run();
+        if (!db_)
+            return;
+        inTransaction_ = false;
+        if (std::exchange(failed_, false)) {
+            rollback();
+            throwMessage(msg::WriteFailed(kRolledBack));
+        }
+        try {
+            checkUnmoved();
+            if (!sqlite3_get_autocommit(db_->handle()))
+                commit_.run();
+        } catch (...) {
+            rollback();
+            throw;
+        }
     }
 
     ModelElementImpl* loadByUuid(ModelImpl& model, const Uuid& uuid) override {
@@ -271,6 +309,10 @@ public:
     }
 
     void detach() override {
+        if (db_ && inTransaction_)
+            rollback();
+        inTransaction_ = false;
+        failed_ = false;
         insert_ = Statement();
         update_ = Statement();
         erase_ = Statement();
@@ -285,6 +327,39 @@ public:
     }
 
 private:
+    // Runs a write; one that fails inside a transaction fails the transaction, whose later writes
+    // are then refused until it ends.
+    template <class F> void write(F&& f) {
+        if (!db_)
+            return;
+        if (inTransaction_ && failed_)
+            throwMessage(msg::WriteFailed(kRolledBack));
+        try {
+            if (!inTransaction_)
+                checkUnmoved();
+            f();
+        } catch (...) {
+            if (inTransaction_) {
+                failed_ = true;
+                rollback();
+            }
+            throw;
+        }
+    }
+
+    void rollback() noexcept {
+        if (db_ && !sqlite3_get_autocommit(db_->handle()))
+            (void)sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    // Writes to a file that was moved, replaced or removed since it was opened would go where no
+    // one opens them again: refused instead.
+    void checkUnmoved() {
+        int moved = 0;
+        if (sqlite3_file_control(db_->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+            throwMessage(msg::WriteFailed("the store file was moved, replaced or removed while it was open"));
+    }
+
     struct ClassInfo {
         std::vector<detail::StoredProperty> stored;
         std::array<Property, kKeyCount> keys;
@@ -325,29 +400,43 @@ private:
         return std::make_pair(std::string(byUuid_.textColumn(0)), std::string(byUuid_.blobColumn(1)));
     }
 
-    ModelElement target(ModelImpl& model, const detail::StoredReference& r) {
+    // The element a stored reference names, of a class the property takes: a row that says
+    // otherwise was changed behind the store's back, and would put an element where the model
+    // takes it for one of another class.
+    ModelElement target(ModelImpl& model, const detail::StoredReference& r, const Property& property) {
         if (!r.present)
             return ModelElement();
-        if (ModelElement e = model.findElement(r.uuid, 0))
-            return e;
-        return ModelElement(model.findOrCreateProxy(concreteClass(r.className), r.uuid));
+        ModelElement e = model.findElement(r.uuid, 0);
+        const MetaClass& c = e ? e.get()->metaClass() : concreteClass(r.className);
+        if (const MetaClass* expected = property.getReferencedClass();
+            expected != nullptr && !c.isSameOrDerivedFrom(*expected))
+            throwMessage(msg::CorruptStore("a reference " + jw::i18n::to_string(property.getName()) +
+                                           " to an element of class " + c.getName()));
+        return e ? e : ModelElement(model.findOrCreateProxy(c, r.uuid));
     }
 
     ModelElementImpl* materializeRow(ModelImpl& model, const Uuid& uuid, std::string_view className,
                                      std::string_view data) {
         const MetaClass& c = concreteClass(className);
-        if (ModelElement loaded = model.findElement(uuid, 0); loaded && !loaded.get()->isProxy())
-            return loaded.get();
+        if (ModelElement loaded = model.findElement(uuid, 0)) {
+            if (!loaded.get()->isProxy())
+                return loaded.get();
+            // A proxy made for a reference of another class than the row's own.
+            if (&loaded.get()->metaClass() != &c)
+                throwMessage(msg::CorruptStore("an element of class " + std::string(className) +
+                                               " that a reference takes for one of class " +
+                                               loaded.get()->metaClass().getName()));
+        }
         std::vector<detail::DecodedProperty> decoded = detail::decodeElement(c, data);
         ModelElementImpl* e = model.materialize(c, uuid, [&](ModelElementImpl& x) {
             for (detail::DecodedProperty& d : decoded) {
                 const rk::ixo::meta::Type& t = d.property.getType();
                 if (&t == &rk::ixo::meta::Type::reference()) {
-                    d.property.set(x, Value(t, target(model, d.targets.front())));
+                    d.property.set(x, Value(t, target(model, d.targets.front(), d.property)));
                 } else if (&t == &rk::ixo::meta::Type::referenceList()) {
                     rk::ixo::ElementList list;
                     for (const auto& r : d.targets)
-                        list.push_back(target(model, r));
+                        list.push_back(target(model, r, d.property));
                     d.property.set(x, Value(t, std::move(list)));
                 } else {
                     d.property.set(x, d.value);
@@ -390,6 +479,8 @@ private:
     Statement insert_, update_, erase_, eraseAll_, byUuid_, byClass_, begin_, commit_;
     std::array<Statement, kKeyCount> byKey_;
     std::unordered_map<const MetaClass*, ClassInfo> classes_;
+    bool inTransaction_ = false;
+    bool failed_ = false;
 };
 
 } // namespace
@@ -404,7 +495,17 @@ std::shared_ptr<DataSource> DataSource::create(const std::u16string& path, const
     const bool exists = std::filesystem::exists(file, ec);
     if (exists)
         checkExistingFile(file);
-    auto store = std::make_shared<Store>(file, exists);
+    std::shared_ptr<Store> store;
+    try {
+        store = std::make_shared<Store>(file, exists);
+    } catch (...) {
+        // A store that could not be made, on a full disk say, leaves no part of itself for later
+        // opens to refuse as "not a store".
+        if (!exists)
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+                std::filesystem::remove(file + suffix, ec);
+        throw;
+    }
     model->attachDataSource(store, toModel, toDataSource, timing);
     return store;
 }

@@ -19,6 +19,8 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
                            nullptr) != SQLITE_OK)
         fail(db, false);
+    writes_ = !sqlite3_stmt_readonly(stmt_) || sql.rfind("BEGIN", 0) == 0 || sql.rfind("COMMIT", 0) == 0 ||
+              sql.rfind("ROLLBACK", 0) == 0;
 }
 
 Statement& Statement::operator=(Statement&& o) noexcept {
@@ -26,6 +28,7 @@ Statement& Statement::operator=(Statement&& o) noexcept {
         sqlite3_finalize(stmt_);
         db_ = o.db_;
         stmt_ = o.stmt_;
+        writes_ = o.writes_;
         o.stmt_ = nullptr;
     }
     return *this;
@@ -56,9 +59,8 @@ bool Statement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const bool writing = !sqlite3_stmt_readonly(stmt_);
     sqlite3_reset(stmt_);
-    fail(db_, writing);
+    fail(db_, writes_);
 }
 
 void Statement::run() {

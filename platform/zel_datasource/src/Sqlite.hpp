@@ -16,7 +16,7 @@ public:
     Statement(sqlite3* db, std::string_view sql);
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
+    Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_), writes_(o.writes_) { o.stmt_ = nullptr; }
     Statement& operator=(Statement&& o) noexcept;
     ~Statement();
 
@@ -36,6 +36,8 @@ public:
 private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    // Whether a failure is one of writing: SQLite counts BEGIN and COMMIT as read-only statements.
+    bool writes_ = false;
 };
 
 class Database {

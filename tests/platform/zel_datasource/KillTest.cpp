@@ -1,6 +1,8 @@
 #include "StoreFixture.hpp"
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +73,107 @@ TEST_F(StoreTest, AKilledWriterLosesNothingCommitted) {
     for (int i = 0; i < kPerTransaction; ++i)
         partial += byId<vesk::TaskEvidence>(m, idOf(committed * kPerTransaction + i)) ? 1 : 0;
     EXPECT_TRUE(partial == 0 || partial == kPerTransaction) << partial;
+}
+
+} // namespace
+
+namespace {
+
+using rk::ixo::Model;
+using storetest::StoreTest;
+
+Uuid runId(int i) {
+    Uuid u{};
+    u.data[0] = 0x29;
+    u.data[13] = static_cast<std::uint8_t>(i >> 16);
+    u.data[14] = static_cast<std::uint8_t>(i >> 8);
+    u.data[15] = static_cast<std::uint8_t>(i);
+    return u;
+}
+
+void makeRuns(const Model& m, int first, int count, std::size_t typeLength = 3) {
+    for (int i = first; i < first + count; ++i)
+        vesk::TaskEvidence::Builder(m).doSetId(runId(i)).doSetType(std::string(typeLength, 'r')).create();
+}
+
+// The child does its part, says so on the pipe and waits to be killed; the parent kills it then.
+// SIGKILL gives the store no chance to tidy up.
+void killWhenReady(const std::function<void(Model&)>& part, const std::u16string& file) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        Model m = rk::ixo::Model::create();
+        zel_datasource::DataSource::create(file, m, 2, 1, 0);
+        part(m);
+        const char ready = 'r';
+        if (::write(fds[1], &ready, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(fds[1]);
+    char ready = 0;
+    const bool told = ::read(fds[0], &ready, 1) == 1;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(fds[0]);
+    ASSERT_TRUE(told) << "the child ended before its part was done, exit status " << status;
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// Killed between two transactions: all of both are there.
+TEST_F(StoreTest, AWriterKilledBetweenTransactionsKeepsThemAll) {
+    const std::u16string file = path();
+    killWhenReady(
+        [](Model& m) {
+            for (int t = 0; t < 2; ++t) {
+                auto tx = m->beginTransaction(false);
+                makeRuns(m, t * 50, 50);
+                tx.commit();
+            }
+        },
+        file);
+    Model m = open(file);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(byId<vesk::TaskEvidence>(m, runId(i))) << i;
+}
+
+// Killed in the middle of a transaction large enough that the store has spilled part of it to its
+// log already: none of it is there, all of the one before is, and the store takes writes again.
+TEST_F(StoreTest, AWriterKilledDuringATransactionLeavesNoneOfIt) {
+    const std::u16string file = path();
+    killWhenReady(
+        [&file](Model& m) {
+            {
+                auto tx = m->beginTransaction(false);
+                makeRuns(m, 0, 50);
+                tx.commit();
+            }
+            // Left open on purpose, for the kill to come: a transaction that ends commits.
+            (void)new rk::ixo::Transaction(m->beginTransaction(false));
+            makeRuns(m, 1000, 6000, 600); // some megabytes, past SQLite's page cache
+            std::error_code ec;
+            const auto log = std::filesystem::file_size(jw::i18n::to_string(file) + "-wal", ec);
+            if (ec || log < 1024 * 1024)
+                ::_exit(2); // nothing spilled: the case this test is for did not happen
+        },
+        file);
+    Model m = open(file);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(byId<vesk::TaskEvidence>(m, runId(i))) << i;
+    for (int i = 1000; i < 7000; i += 97)
+        ASSERT_FALSE(byId<vesk::TaskEvidence>(m, runId(i))) << i;
+    {
+        auto tx = m->beginTransaction(false);
+        makeRuns(m, 8000, 5);
+        tx.commit();
+    }
+    Model again = open(file);
+    EXPECT_TRUE(byId<vesk::TaskEvidence>(again, runId(8004)));
 }
 
 } // namespace

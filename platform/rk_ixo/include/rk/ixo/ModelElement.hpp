@@ -122,6 +122,9 @@ private:
     mutable std::uint32_t refs_ = 0;
     bool live_ = false;
     bool proxy_ = false;
+    // Set while the model destroys the element, so that the store hears of it once even when a
+    // cascade destroys it again from within.
+    bool destroying_ = false;
     mutable bool collectionsPending_ = false;
     // Slot 0 links the element into its class extent; the others into property indexes.
     std::array<detail::Link, kLinkCount> links_{};
