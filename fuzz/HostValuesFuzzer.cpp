@@ -130,7 +130,11 @@ Value makeValue(Input& in, const Pool& pool, int depth = 0) {
     }
 }
 
-bool isPersistence(const std::string& name) {
+// Paths are what these open or write; a fuzzer must not make files and folders at random.
+bool takesAPath(const std::string& className, const kelo::KOBMethodInfo& m) {
+    const std::string name = m.getName();
+    if (m.isConstructor())
+        return className == "vesk.Graph" && !m.getSignature()->getArgumentTypes().empty();
     return name.rfind("save", 0) == 0 || name.rfind("load", 0) == 0;
 }
 
@@ -161,8 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto& methods = cls.getMethods();
         const kelo::KOBMethodInfo& m = *methods[in.byte() % methods.size()];
         const std::string name = m.getName();
-        if (isPersistence(name))
-            continue; // paths are the job of those methods; a fuzzer must not write files at random
+        if (takesAPath(kClasses[c], m))
+            continue;
         std::vector<Value> args;
         std::size_t n = m.getSignature()->getArgumentTypes().size();
         if (m.takesObjectFirst() && n > 0)
