@@ -9,6 +9,7 @@
 #include <kelo/KOBClass.hpp>
 #include <kelo/KOBMethodInfo.hpp>
 #include <kelo/evArray.hpp>
+#include <kelo/factory/BindingRegistry.hpp>
 #include <kelo/testhost/TestHost.hpp>
 #include <kelo/testhost/Value.hpp>
 
@@ -153,10 +154,8 @@ template <class F> void expectRefusalOrResult(F&& call) {
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static TestHost host(VESK_QRV_MODULE, "vesk_qrv");
+// Calls chosen by the input, until it is used up.
+void run(TestHost& host, const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
     Pool pool(host);
     while (!in.done()) {
@@ -183,5 +182,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 host.call(onEmptyObject ? emptyOf(kClasses[c]) : pool.objects[c], name, args, in.byte() % 2);
         });
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static TestHost host(VESK_QRV_MODULE, "vesk_qrv");
+    const std::size_t bindings = kelo::factory::basic::BindingRegistry::size();
+    run(host, data, size);
+    // Every host value of the run is gone, so no host object may be left in the registry.
+    if (kelo::factory::basic::BindingRegistry::size() != bindings)
+        vesk::fuzz::finding("host objects outlive the values that held them");
     return 0;
 }
