@@ -159,12 +159,14 @@ std::unique_ptr<QueryResult> Query::execute(const vesk::qrv::Graph& graph) {
 }
 
 std::unique_ptr<QueryResult> Query::traverse(const std::vector<vesk::Item>& roots) {
+    expanded.clear();
     for (const vesk::Item& root : roots)
         result->addRootItem(root);
     // All roots are recorded before the walk begins.
     const std::vector<vesk::Item> recorded = result->getRootItemsBeforeFinalizing(vesk::Passkey<Query>());
     for (const vesk::Item& root : recorded)
         accept(root);
+    expanded.clear();
     result->finalize();
     return std::move(result);
 }
@@ -211,6 +213,8 @@ void Query::accept(const rk::ixo::ModelElement& element) {
             const vesk::Item item = f.item;
             const bool leaf = f.leaf;
             frames.pop_back();
+            if (maximumTraverseDepth < 0)
+                expanded.insert(item.get());
             if (leaf)
                 result->addLeafItem(item);
             continue;
@@ -224,7 +228,7 @@ void Query::accept(const rk::ixo::ModelElement& element) {
         f.leaf = false;
         if (result->isRelationshipAlreadyProcessed(r))
             continue;
-        result->addRelationship(r);
+        // Records the relationship too.
         result->addConnection(item, r, other);
         accept(other); // may open a frame: f is not used after this
     }
@@ -246,6 +250,8 @@ void Query::visitItem(const vesk::Item& item) {
 
 void Query::enter(const vesk::Item& item) {
     result->addItem(item);
+    if (maximumTraverseDepth < 0 && expanded.count(item.get()) != 0)
+        return;
     if (maximumTraverseDepth >= 0 && currentDepth >= maximumTraverseDepth) {
         result->addLeafItem(item);
         return;

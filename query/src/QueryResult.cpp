@@ -32,9 +32,10 @@ std::uint64_t combine(std::uint64_t h, std::uint64_t k) {
     return h + 0xe6546b64ULL;
 }
 
-// Enters the element under its element uuid; false when it was there already.
+// Enters the element under its element uuid; false when it was there already. try_emplace makes no
+// node for an element already there, which the walk asks about again and again.
 template <class T, class Map> bool enter(std::vector<T>& list, Map& byUuid, const T& element) {
-    if (!element || !byUuid.emplace(element.get()->getUuid(), element).second)
+    if (!element || !byUuid.try_emplace(element.get()->getUuid(), element).second)
         return false;
     list.push_back(element);
     return true;
@@ -198,7 +199,8 @@ void QueryResult::addSlot(const vesk::Slot& slot) {
 
 void QueryResult::addRelationship(const vesk::Relationship& relationship) {
     checkAdding();
-    enter(relationships, relationshipByUuid, relationship);
+    if (enter(relationships, relationshipByUuid, relationship))
+        relationshipUuids.insert(relationship.get()->getUuid());
 }
 
 void QueryResult::addSharedProperty(vesk::SharedProperty property) {
@@ -212,7 +214,7 @@ void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship
     if (!relationship)
         return;
     const vesk::qrv::Connection connection(left, relationship, right);
-    if (!connectionByRelationshipUuid.emplace(relationship.get()->getUuid(), connection).second)
+    if (!connectionByRelationshipUuid.try_emplace(relationship.get()->getUuid(), connection).second)
         return;
     connections.push_back(connection);
     addItem(left);
@@ -221,7 +223,7 @@ void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship
 }
 
 bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const {
-    return relationship && relationshipByUuid.count(relationship.get()->getUuid()) != 0;
+    return relationship && relationshipUuids.count(relationship.get()->getUuid()) != 0;
 }
 
 void QueryResult::finalize() {
@@ -287,6 +289,7 @@ void QueryResult::clear() {
     taskEvidenceByUuid.clear();
     slotByUuid.clear();
     relationshipByUuid.clear();
+    relationshipUuids.clear();
     connectionByRelationshipUuid.clear();
 }
 

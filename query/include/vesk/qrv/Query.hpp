@@ -10,6 +10,7 @@
 #include <rk/ixo/Model.hpp>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace vesk::qrv {
@@ -89,6 +90,9 @@ private:
     std::vector<FollowExpression> incomingExpressions;
     std::unique_ptr<QueryResult> result;
     std::vector<Frame>* stack = nullptr;
+    // Items whose expansion has ended. Without a depth limit, expanding one again finds only
+    // relationships already followed and the same leaf verdict: the walk skips it.
+    std::unordered_set<const void*> expanded;
 };
 
 } // namespace vesk::qrv
