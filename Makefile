@@ -1,4 +1,4 @@
-# The two everyday commands: `make test` and `make run`.
+# The two everyday commands: `make test` and `make run`; `make bench` for the benchmark report.
 .PHONY: deps test run bench clean
 
 deps:
@@ -14,10 +14,12 @@ run: deps
 	cmake --build --preset release
 	./build/release/examples/vesk_example
 
+# Every benchmark with its peers in one run, then bench/report.md and bench/*.png from their JSON.
+# BENCH_MAX=1e5 caps the sizes for a quick run.
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
-	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+	python3 scripts/bench.py --build build/bench --out bench
 
 clean:
 	rm -rf build
