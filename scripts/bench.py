@@ -182,11 +182,14 @@ class Report:
     def section(self, title, lines):
         self.sections.append((title, lines))
 
-    def linear(self, area, text, sizes, per_item):
+    def linear(self, area, text, sizes, per_item, peer_per_item):
+        """Growth of the cost per item, with the peer's growth over the same sizes beside it: on a
+        machine whose caches run out the peer's cost per item grows too."""
         t = self.target(area, text, LINEAR_SLACK)
-        g = growth(per_item)
+        g, p = growth(per_item), growth(peer_per_item)
         if g is not None:
-            t.add(f"{fmt_n(sizes[0])}->{fmt_n(sizes[-1])}", g)
+            peer = f", peer {fmt_x(p)}" if p is not None else ""
+            t.add(f"{fmt_n(sizes[0])}->{fmt_n(sizes[-1])}{peer}", g)
 
     # --- lookups ---
     def lookups(self):
@@ -212,7 +215,7 @@ class Report:
         store = self.target("Additions", "with the store vs direct SQLite inserts in one transaction", 2)
         rows = ["| items | graph | items/s | plain map | ratio | graph bytes/item | plain bytes/item | "
                 "with store | SQLite | ratio |", "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
-        per_mem, per_store = [], []
+        per_mem, per_store, per_plain, per_sqlite = [], [], [], []
         for n in sizes:
             g, p = r.get(f"GraphAdd/{n}"), r.get(f"PlainMapAdd/{n}")
             s, q = r.ns(f"StoreGraphAdd/{n}"), r.ns(f"SqliteInsert/{n}")
@@ -221,13 +224,16 @@ class Report:
             store.add(fmt_n(n), ratio(s, q))
             per_mem.append(gn / n if gn else None)
             per_store.append(s / n if s else None)
+            per_plain.append(pn / n if pn else None)
+            per_sqlite.append(q / n if q else None)
             rows.append(
                 f"| {fmt_n(n)} | {fmt_ns(gn)} | {fmt_rate(g and g.get('items_per_second'))} | {fmt_ns(pn)} | "
                 f"{fmt_x(ratio(gn, pn))} | {g and g.get('bytes_per_item', 0):.0f} | "
                 f"{p and p.get('bytes_per_item', 0):.0f} | {fmt_ns(s)} | {fmt_ns(q)} | {fmt_x(ratio(s, q))} |")
         if sizes:
-            self.linear("Additions", "in memory: cost per item growing linearly", sizes, per_mem)
-            self.linear("Additions", "with the store: cost per item growing linearly", sizes, per_store)
+            self.linear("Additions", "in memory: cost per item growing linearly", sizes, per_mem, per_plain)
+            self.linear("Additions", "with the store: cost per item growing linearly", sizes, per_store,
+                        per_sqlite)
         rows.append("")
         rows.append("Bytes per item: heap in use after the build less before it (mallinfo2), over the "
                     "items added; the graph's heap only grows while it is built, so this is its peak.")
@@ -246,18 +252,19 @@ class Report:
                              ("SaveJson", "nlohmann dump"), ("LoadJson", "nlohmann parse")):
             t = self.target("Persistence", f"{family} vs {peer}", 2)
             sizes = r.sizes(family)
-            per = []
+            per, peer_per = [], []
             for n in sizes:
                 b = r.get(f"{family}/{n}")
                 x = b.get("x_raw") if b else None
                 t.add(fmt_n(n), x)
                 per.append(b["ns"] / n if b else None)
+                peer_per.append(b["ns"] / x / n if b and x else None)
                 if b:
                     rows.append(f"| {family} | {fmt_n(n)} | {b.get('file_MB', 0):.1f} | {fmt_ns(b['ns'])} | "
                                 f"{b.get('bytes_per_second', 0) / 1e6:.0f} | {b.get('peer_MB/s', 0):.0f} | "
                                 f"{fmt_x(x)} |")
             if sizes:
-                self.linear("Persistence", f"{family}: cost per item growing linearly", sizes, per)
+                self.linear("Persistence", f"{family}: cost per item growing linearly", sizes, per, peer_per)
         rows.append("")
         rows.append("x peer: the graph's time over the raw library's on the same document (best of three "
                     "peer runs after the timed loop).")
@@ -294,7 +301,7 @@ class Report:
         cte = self.target("Traversal", "walk: times faster than a SQLite recursive CTE", 20, at_most=False)
         rows = ["| items | relationships | walk | relationships/s | Boost DFS | x Boost | SQLite CTE | "
                 "x faster than CTE |", "|---:|---:|---:|---:|---:|---:|---:|---:|"]
-        per = []
+        per, boost_per = [], []
         for n in sizes:
             w = r.get(f"Traversal/{n}")
             wn, bn, cn = r.ns(f"Traversal/{n}"), r.ns(f"BoostGraphDfs/{n}"), r.ns(f"SqliteRecursiveCte/{n}")
@@ -303,11 +310,13 @@ class Report:
             rate = w.get("items_per_second") if w else None
             followed = rate * wn / 1e9 if rate and wn else None
             per.append(wn / followed if followed else None)
+            boost_per.append(bn / followed if bn and followed else None)
             rows.append(f"| {fmt_n(n)} | {fmt_n(round(followed)) if followed else '-'} | {fmt_ns(wn)} | "
                         f"{fmt_rate(rate)} | {fmt_ns(bn)} | {fmt_x(ratio(wn, bn))} | {fmt_ns(cn)} | "
                         f"{fmt_x(ratio(cn, wn))} |")
         if sizes:
-            self.linear("Traversal", "walk: cost per followed relationship growing linearly", sizes, per)
+            self.linear("Traversal", "walk: cost per followed relationship growing linearly", sizes, per,
+                        boost_per)
         self.section("Traversal (every relationship both ways, unlimited depth)", rows)
         hit = self.target("Traversal", "live-query cache hit vs bare std::map lookup by uuid", 3)
         rows = ["| configurations | kind | cache hit | std::map | ratio |", "|---:|---|---:|---:|---:|"]
@@ -432,7 +441,8 @@ unset multiplot
             out.append(f"| {t.area} | {t.text} | {bound} | **{verdict}** | {how} | {t.figures()} |")
         out.append("")
         out.append(f"Linear growth: cost per item at the largest size at most {LINEAR_SLACK:g}x that at the "
-                   "smallest.")
+                   "smallest; the peer's growth over the same sizes stands beside it (Boost.Graph for the "
+                   "walk).")
         for title, lines in self.sections:
             out.append("")
             out.append(f"## {title}")

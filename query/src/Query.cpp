@@ -249,7 +249,8 @@ void Query::visitItem(const vesk::Item& item) {
 }
 
 void Query::enter(const vesk::Item& item) {
-    result->addItem(item);
+    // The result holds the item already: a root was recorded before the walk, any other item as
+    // the far end of the connection that led here.
     if (maximumTraverseDepth < 0 && expanded.count(item.get()) != 0)
         return;
     if (maximumTraverseDepth >= 0 && currentDepth >= maximumTraverseDepth) {

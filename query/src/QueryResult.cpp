@@ -7,6 +7,7 @@
 #include <corvel/core/except/Exception.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vesk::qrv {
 namespace {
@@ -42,6 +43,12 @@ template <class T, class Map> bool enter(std::vector<T>& list, Map& byUuid, cons
 }
 
 } // namespace
+
+std::size_t QueryResult::WordsHash::operator()(const boost::uuids::uuid& u) const noexcept {
+    std::uint64_t w[2];
+    std::memcpy(w, u.data, sizeof w);
+    return w[0] ^ (w[1] * 0x9e3779b97f4a7c15ULL);
+}
 
 QueryResult::QueryResult(QueryResultType type) : type(type) {}
 
@@ -157,14 +164,15 @@ const std::vector<vesk::Item>& QueryResult::getRootItemsBeforeFinalizing(vesk::P
 
 void QueryResult::addItem(const vesk::Item& item) {
     checkAdding();
+    // An item and its entry by class are entered together, each once: no second search for either.
     if (!enter(items, itemByUuid, item))
         return;
     if (const vesk::Artifact a = toArtifact(item))
-        addArtifact(a);
+        enter(artifacts, artifactByUuid, a);
     else if (const vesk::TaskEvidence t = toTaskEvidence(item))
-        addTaskEvidence(t);
+        enter(taskEvidences, taskEvidenceByUuid, t);
     else if (const vesk::Slot s = toSlot(item))
-        addSlot(s);
+        enter(slots, slotByUuid, s);
 }
 
 void QueryResult::addRootItem(const vesk::Item& item) {
@@ -182,19 +190,19 @@ void QueryResult::addLeafItem(const vesk::Item& item) {
 void QueryResult::addArtifact(const vesk::Artifact& artifact) {
     checkAdding();
     if (enter(artifacts, artifactByUuid, artifact))
-        addItem(artifact);
+        enter(items, itemByUuid, vesk::Item(artifact));
 }
 
 void QueryResult::addTaskEvidence(const vesk::TaskEvidence& evidence) {
     checkAdding();
     if (enter(taskEvidences, taskEvidenceByUuid, evidence))
-        addItem(evidence);
+        enter(items, itemByUuid, vesk::Item(evidence));
 }
 
 void QueryResult::addSlot(const vesk::Slot& slot) {
     checkAdding();
     if (enter(slots, slotByUuid, slot))
-        addItem(slot);
+        enter(items, itemByUuid, vesk::Item(slot));
 }
 
 void QueryResult::addRelationship(const vesk::Relationship& relationship) {

@@ -76,7 +76,7 @@ private:
     void visitSlot(const vesk::Slot& slot);
     bool match(const std::vector<FollowExpression>& steps, const vesk::Item& item,
                const vesk::Relationship& relationship, const vesk::Item& other) const;
-    // Records an item and, unless the depth stops it, opens its expansion on the walk's stack.
+    // Opens the expansion of an item the result holds, on the walk's stack, unless the depth stops it.
     void enter(const vesk::Item& item);
 
     struct Frame;

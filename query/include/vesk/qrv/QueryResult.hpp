@@ -111,8 +111,12 @@ private:
     ByUuid<vesk::Slot> slotByUuid{&pool};
     ByUuid<vesk::Relationship> relationshipByUuid{&pool};
     ByUuid<vesk::qrv::Connection> connectionByRelationshipUuid{&pool};
-    // What the walk asks of every relationship it examines, answered without a tree search.
-    std::unordered_set<boost::uuids::uuid, rk::ixo::UuidHash> relationshipUuids;
+    // What the walk asks of every relationship it examines, answered without a tree search. Never
+    // iterated, so its hash need not be the framework's: two words of random bits mixed.
+    struct WordsHash {
+        std::size_t operator()(const boost::uuids::uuid& u) const noexcept;
+    };
+    std::unordered_set<boost::uuids::uuid, WordsHash> relationshipUuids;
     std::vector<Row> sequences;
     std::uint64_t checksum = 0;
     bool hasErrorFlag = true;
