@@ -221,12 +221,17 @@ void Query::accept(const rk::ixo::ModelElement& element) {
         }
         const vesk::Relationship r = *f.next;
         ++f.next;
+        // A relationship followed already can only tell that the item is no leaf: once that is
+        // known, it is not matched again.
+        const bool followed = result->isRelationshipAlreadyProcessed(r);
+        if (followed && !f.leaf)
+            continue;
         const vesk::Item item = f.item;
         const vesk::Item other = f.incoming ? r->getSourceItem() : r->getDestinationItem();
         if (!match(f.incoming ? incomingExpressions : outgoingExpressions, item, r, other))
             continue;
         f.leaf = false;
-        if (result->isRelationshipAlreadyProcessed(r))
+        if (followed)
             continue;
         // Records the relationship too.
         result->addConnection(item, r, other);
