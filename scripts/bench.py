@@ -18,6 +18,7 @@ import sys
 import time
 from pathlib import Path
 
+PEERS = {"PlainMapAdd", "SqliteInsert", "BoostGraphDfs", "SqliteRecursiveCte"}
 PROGRAMS = ["lookup", "add", "expression", "persistence", "traversal", "named_queries"]
 ROOT = Path(__file__).resolve().parent.parent
 
@@ -239,7 +240,7 @@ class Report:
                     "items added; the graph's heap only grows while it is built, so this is its peak.")
         self.section("Additions (n items: n/11 files with 10 elements each, CONTAINS drawn)", rows)
         self.plot("add", "Additions", sizes,
-                  [("graph, in memory", "GraphAdd"), ("plain unordered_map", "PlainMapAdd"),
+                  [("graph, in memory", "GraphAdd"), ("plain hash map", "PlainMapAdd"),
                    ("graph with the store", "StoreGraphAdd"), ("SQLite inserts", "SqliteInsert")],
                   "per item")
 
@@ -381,16 +382,21 @@ class Report:
                 cells.append("NaN" if ns is None else f"{ns / n:.6g}")
             lines.append(f"{n} " + " ".join(cells))
         data.write_text("\n".join(lines) + "\n")
-        plots = " , ".join(
-            f"'{data}' using 1:{i + 2} with linespoints lw 2 title '{label}'" for i, (label, _) in enumerate(series))
-        totals = " , ".join(
-            f"'{data}' using 1:($1*${i + 2}/1e6) with linespoints lw 2 title '{label}'"
-            for i, (label, _) in enumerate(series))
+        # Peers dashed.
+        styles = [f"lw 2 dt {2 if isinstance(key, tuple) or key in PEERS else 1}" for _, key in series]
+        plots = " , ".join(f"'{data}' using 1:{i + 2} with linespoints {styles[i]} title '{label}'"
+                           for i, (label, _) in enumerate(series))
+        totals = " , ".join(f"'{data}' using 1:($1*${i + 2}/1e6) with linespoints {styles[i]} title '{label}'"
+                            for i, (label, _) in enumerate(series))
         script = f"""
 set terminal pngcairo size 1400,560 font 'sans,10'
 set output '{self.out / (name + '.png')}'
 set multiplot layout 1,2 title '{title}: cost against graph size'
 set logscale xy
+set format x '10^{{%L}}'
+set rmargin 5
+set autoscale xfix
+set offsets graph 0.03, graph 0.03, 0, 0
 set grid
 set key top left
 set xlabel 'items'
