@@ -1,4 +1,4 @@
-# The two everyday commands: `make test` and `make run`.
+# The two everyday commands: `make test` and `make run`; `make bench` for the benchmark report.
 .PHONY: deps test run bench fuzz clean
 
 # Seconds each fuzz target runs for in `make fuzz`.
@@ -17,10 +17,12 @@ run: deps
 	cmake --build --preset release
 	./build/release/examples/vesk_example
 
+# Every benchmark with its peers in one run, then bench/report.md and bench/*.png from their JSON.
+# BENCH_MAX=1e5 caps the sizes for a quick run.
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
-	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+	python3 scripts/bench.py --build build/bench --out bench
 
 # The fuzz targets of fuzz/ with clang-14: each one's committed corpus as a regression test, then
 # each fuzzed for FUZZ_SECONDS, one after another. Skipped, with a message, without clang++-14.

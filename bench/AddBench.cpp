@@ -184,17 +184,9 @@ void SqliteInsert(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(GraphAdd)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainMapAdd)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(StoreGraphAdd)
-    ->RangeMultiplier(10)
-    ->Range(1000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(SqliteInsert)
-    ->RangeMultiplier(10)
-    ->Range(1000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(GraphAdd)->Apply(bench::decades<1000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainMapAdd)->Apply(bench::decades<1000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreGraphAdd)->Apply(bench::decades<1000, 1000000>)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SqliteInsert)->Apply(bench::decades<1000, 1000000>)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -2,13 +2,38 @@
 
 #include <rk/ixo/Uuid.hpp>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// The largest size a benchmark runs, from `from` up to `limit`: BENCH_MAX from the environment
+// (e.g. 1e5 for a quick run) caps it.
+inline std::int64_t maxSize(std::int64_t from, std::int64_t limit) {
+    const char* text = std::getenv("BENCH_MAX");
+    const double wanted = text != nullptr ? std::strtod(text, nullptr) : 0;
+    return wanted >= 1 ? std::clamp(static_cast<std::int64_t>(wanted), from, limit) : limit;
+}
+
+// For Benchmark::Apply: sizes ten times apart from From to maxSize(From, Limit).
+template <std::int64_t From, std::int64_t Limit> void decades(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)->Range(From, maxSize(From, Limit));
+}
+
+// The powers of ten from `from` to maxSize(from, limit).
+inline std::vector<std::int64_t> sizes(std::int64_t from, std::int64_t limit) {
+    std::vector<std::int64_t> all;
+    for (std::int64_t n = from; n <= maxSize(from, limit); n *= 10)
+        all.push_back(n);
+    return all;
+}
 
 // Ids in a fixed random order, the same in every run.
 inline std::vector<rk::ixo::Uuid> shuffledIds(std::size_t n, unsigned seed = 7) {

@@ -1,6 +1,8 @@
 // Start sets of a graph: a type expression (answered from the model's type index) and a property
 // constraint on the same type (a filter over every artifact), against a plain loop over a vector of
 // the artifacts comparing the type field (the limit). One artifact in ten has the type.
+#include "BenchSupport.hpp"
+
 #include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/ExpressionConstraint.hpp>
 #include <vesk/qrv/ExpressionFactories.hpp>
@@ -24,8 +26,9 @@ struct TypedGraph {
     std::vector<vesk::Artifact> artifacts;
 };
 
+// Never destroyed: graphs that outlive main would go after the framework's own statics.
 TypedGraph& typedGraph(std::size_t n) {
-    static std::map<std::size_t, TypedGraph> cache;
+    static auto& cache = *new std::map<std::size_t, TypedGraph>;
     auto& g = cache[n];
     if (!g.graph) {
         g.graph = std::make_unique<vesk::qrv::Graph>(u"", false);
@@ -103,11 +106,11 @@ void ReflectiveReadOnly(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(TypeExpression)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ConstraintExpression)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainLoop)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TypeExpression)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ConstraintExpression)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoop)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK(ClassQueryOnly)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReflectiveReadOnly)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ClassQueryOnly)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReflectiveReadOnly)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -143,9 +143,9 @@ void SqlitePointSelect(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(IndexHit)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(UnorderedMapHit)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(StoreMiss)->RangeMultiplier(10)->Range(1000, 100000);
-BENCHMARK(SqlitePointSelect)->RangeMultiplier(10)->Range(1000, 100000);
+BENCHMARK(IndexHit)->Apply(bench::decades<1000, 1000000>);
+BENCHMARK(UnorderedMapHit)->Apply(bench::decades<1000, 1000000>);
+BENCHMARK(StoreMiss)->Apply(bench::decades<1000, 100000>);
+BENCHMARK(SqlitePointSelect)->Apply(bench::decades<1000, 100000>);
 
 BENCHMARK_MAIN();

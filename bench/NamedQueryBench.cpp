@@ -255,6 +255,11 @@ void NamedQueryListsKept(benchmark::State& state, const std::u16string& name) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(questions.perUnit.size()));
 }
 
+// A unit is about 150 items: BENCH_MAX counts items here too.
+std::int64_t maxUnits() {
+    return bench::maxSize(1000, 100000) / 100;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -264,14 +269,14 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((std::string(label) + "/" + jw::i18n::to_string(name)).c_str(),
                                          NamedQuery, name, mode)
                 ->RangeMultiplier(10)
-                ->Range(10, 1000);
+                ->Range(10, maxUnits());
     // With the two lists kept, whole-graph selections would only repeat the cold run.
     for (const auto& [name, function] : vesk::qrv::namedQueryTable())
         if (!isWholeGraph(name))
             benchmark::RegisterBenchmark(("ListsKept/" + jw::i18n::to_string(name)).c_str(),
                                          NamedQueryListsKept, name)
                 ->RangeMultiplier(10)
-                ->Range(10, 1000);
+                ->Range(10, maxUnits());
     benchmark::RunSpecifiedBenchmarks();
     projects().clear();
     benchmark::Shutdown();

@@ -79,9 +79,10 @@ struct Saved {
     std::size_t bytes = 0;
 };
 
-// The graph of n items, made once per size, and its file in that format, written once.
+// The graph of n items, made once per size, and its file in that format, written once. Never
+// destroyed: graphs that outlive main would go after the framework's own statics.
 Saved& saved(const Format& format, std::int64_t items) {
-    static std::map<std::int64_t, std::unique_ptr<Graph>> graphs;
+    static auto& graphs = *new std::map<std::int64_t, std::unique_ptr<Graph>>;
     static std::map<std::pair<const Format*, std::int64_t>, Saved> files;
     auto& graph = graphs[items];
     if (!graph)
@@ -192,9 +193,9 @@ void LoadJson(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(SaveXml)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadXml)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveJson)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadJson)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveXml)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadXml)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveJson)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadJson)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -132,15 +132,14 @@ void Traversal(benchmark::State& state) {
     if (followed != topology(n).edges.size())
         state.SkipWithError("the walk missed relationships");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * followed));
-    // Every visit of an item looks at all of its relationships again, and an item is visited once as
-    // the root and once for each followed relationship that reaches it.
+    // Each reached item is expanded once and looks at all of its relationships.
     auto degree = [](const vesk::Item& item) {
         return item->getOutgoingRelationships().size() + item->getIncomingRelationships().size();
     };
-    std::size_t examined = degree(g.root);
+    std::size_t examined = 0;
     const std::unique_ptr<vesk::qrv::QueryResult> once = query.execute(g.root);
-    for (const vesk::qrv::Connection& c : once->getConnections())
-        examined += degree(c.getRightItem());
+    for (const vesk::Item& item : once->getItems())
+        examined += degree(item);
     state.counters["examined_per_followed"] = static_cast<double>(examined) / static_cast<double>(followed);
 }
 
@@ -283,10 +282,10 @@ void OrderedMapHit(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Traversal)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BoostGraphDfs)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteRecursiveCte)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LiveQueryCacheHit)->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})->ArgNames({"n", "named"});
-BENCHMARK(OrderedMapHit)->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})->ArgNames({"n", "named"});
+BENCHMARK(Traversal)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BoostGraphDfs)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteRecursiveCte)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveQueryCacheHit)->ArgsProduct({bench::sizes(10000, 1000000), {1, 0}})->ArgNames({"n", "named"});
+BENCHMARK(OrderedMapHit)->ArgsProduct({bench::sizes(10000, 1000000), {1, 0}})->ArgNames({"n", "named"});
 
 BENCHMARK_MAIN();

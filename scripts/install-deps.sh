@@ -9,7 +9,7 @@ packages=(
   libpugixml-dev nlohmann-json3-dev libsqlite3-dev libutfcpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  gnuplot-nox
+  gnuplot-nox python3
 )
 
 missing=()

@@ -9,6 +9,7 @@
 
 #include <corvel/core/except/Exception.hpp>
 #include <jw/i18n/convert.hpp>
+#include <rk/ixo/query/Query.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -112,6 +113,15 @@ template <class Text> bool accepts(const std::vector<Text>& values, const Text& 
     return values.empty() || std::find(values.begin(), values.end(), value) != values.end();
 }
 
+// The elements of the class whose indexed property holds the value, from the model's index and in
+// the model's order: the part of the class's collection that passes that constraint.
+template <class T>
+std::vector<T> holding(const rk::ixo::Model& model, const Property& property, const Value& value) {
+    rk::ixo::query::Query<T> query(model);
+    query.constrain(property, 0, value);
+    return query.toVector();
+}
+
 } // namespace
 
 ExpressionImplVertex::ExpressionImplVertex(ExpressionType type,
@@ -157,13 +167,16 @@ bool ExpressionImplVertex::matchElement(const rk::ixo::ModelElement& element) co
     return ExpressionImpl::matchesKind(classKindOf(getType()), element) && matchesConstraints(element);
 }
 
-bool ExpressionImplVertex::matchesConstraints(const rk::ixo::ModelElement& element) const {
-    return matchesProperties(element) && matchesCustomData(element) && matchesSharedProperties(element);
+bool ExpressionImplVertex::matchesConstraints(const rk::ixo::ModelElement& element,
+                                              const PropertyConstraint* met) const {
+    return matchesProperties(element, met) && matchesCustomData(element) && matchesSharedProperties(element);
 }
 
-bool ExpressionImplVertex::matchesProperties(const rk::ixo::ModelElement& element) const {
-    for (const auto& [property, values] : propertyConstraints) {
-        if (values.empty())
+bool ExpressionImplVertex::matchesProperties(const rk::ixo::ModelElement& element,
+                                             const PropertyConstraint* met) const {
+    for (const PropertyConstraint& constraint : propertyConstraints) {
+        const auto& [property, values] = constraint;
+        if (values.empty() || &constraint == met)
             continue;
         if (!accepts(values, element->getValue(
                                  property, rk::ixo::ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS)))
@@ -210,17 +223,42 @@ bool ExpressionImplVertex::matchesSharedProperties(const rk::ixo::ModelElement& 
 
 // A collection holds live elements of its class only: they all pass the class test.
 template <class T>
-std::vector<vesk::Item> ExpressionImplVertex::keepConstrained(const std::vector<T>& candidates) const {
+std::vector<vesk::Item> ExpressionImplVertex::keepConstrained(const std::vector<T>& candidates,
+                                                              const PropertyConstraint* met) const {
     std::vector<vesk::Item> items;
     for (const T& candidate : candidates)
-        if (matchesConstraints(candidate))
+        if (matchesConstraints(candidate, met))
             items.push_back(candidate);
     return items;
 }
 
 std::vector<vesk::Item> ExpressionImplVertex::matchGraph(const Graph& graph) const {
-    return ExpressionImpl::withCollection(classKindOf(getType()), graph.getModel(),
+    const rk::ixo::Model& model = graph.getModel();
+    if (const PropertyConstraint* indexed = indexedConstraint()) {
+        const Property& property = indexed->first;
+        const Value& value = indexed->second.front();
+        switch (classKindOf(getType())) {
+        case ExpressionType::ITEM:
+            return keepConstrained(holding<vesk::Item>(model, property, value), indexed);
+        case ExpressionType::ARTIFACT:
+            return keepConstrained(holding<vesk::Artifact>(model, property, value), indexed);
+        case ExpressionType::TASK_EVIDENCE:
+            return keepConstrained(holding<vesk::TaskEvidence>(model, property, value), indexed);
+        case ExpressionType::SLOT:
+            return keepConstrained(holding<vesk::Slot>(model, property, value), indexed);
+        default:
+            break;
+        }
+    }
+    return ExpressionImpl::withCollection(classKindOf(getType()), model,
                                           [this](const auto& all) { return keepConstrained(all); });
+}
+
+const ExpressionImplVertex::PropertyConstraint* ExpressionImplVertex::indexedConstraint() const {
+    for (const PropertyConstraint& constraint : propertyConstraints)
+        if (constraint.second.size() == 1 && constraint.first.isIndexed())
+            return &constraint;
+    return nullptr;
 }
 
 IExpression* ExpressionImplVertex::clone() const {

@@ -159,12 +159,14 @@ std::unique_ptr<QueryResult> Query::execute(const vesk::qrv::Graph& graph) {
 }
 
 std::unique_ptr<QueryResult> Query::traverse(const std::vector<vesk::Item>& roots) {
+    expanded.clear();
     for (const vesk::Item& root : roots)
         result->addRootItem(root);
     // All roots are recorded before the walk begins.
     const std::vector<vesk::Item> recorded = result->getRootItemsBeforeFinalizing(vesk::Passkey<Query>());
     for (const vesk::Item& root : recorded)
         accept(root);
+    expanded.clear();
     result->finalize();
     return std::move(result);
 }
@@ -211,20 +213,27 @@ void Query::accept(const rk::ixo::ModelElement& element) {
             const vesk::Item item = f.item;
             const bool leaf = f.leaf;
             frames.pop_back();
+            if (maximumTraverseDepth < 0)
+                expanded.insert(item.get());
             if (leaf)
                 result->addLeafItem(item);
             continue;
         }
         const vesk::Relationship r = *f.next;
         ++f.next;
+        // A relationship followed already can only tell that the item is no leaf: once that is
+        // known, it is not matched again.
+        const bool followed = result->isRelationshipAlreadyProcessed(r);
+        if (followed && !f.leaf)
+            continue;
         const vesk::Item item = f.item;
         const vesk::Item other = f.incoming ? r->getSourceItem() : r->getDestinationItem();
         if (!match(f.incoming ? incomingExpressions : outgoingExpressions, item, r, other))
             continue;
         f.leaf = false;
-        if (result->isRelationshipAlreadyProcessed(r))
+        if (followed)
             continue;
-        result->addRelationship(r);
+        // Records the relationship too.
         result->addConnection(item, r, other);
         accept(other); // may open a frame: f is not used after this
     }
@@ -245,7 +254,10 @@ void Query::visitItem(const vesk::Item& item) {
 }
 
 void Query::enter(const vesk::Item& item) {
-    result->addItem(item);
+    // The result holds the item already: a root was recorded before the walk, any other item as
+    // the far end of the connection that led here.
+    if (maximumTraverseDepth < 0 && expanded.count(item.get()) != 0)
+        return;
     if (maximumTraverseDepth >= 0 && currentDepth >= maximumTraverseDepth) {
         result->addLeafItem(item);
         return;

@@ -7,6 +7,7 @@
 #include <corvel/core/except/Exception.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vesk::qrv {
 namespace {
@@ -32,15 +33,22 @@ std::uint64_t combine(std::uint64_t h, std::uint64_t k) {
     return h + 0xe6546b64ULL;
 }
 
-// Enters the element under its element uuid; false when it was there already.
+// Enters the element under its element uuid; false when it was there already. try_emplace makes no
+// node for an element already there, which the walk asks about again and again.
 template <class T, class Map> bool enter(std::vector<T>& list, Map& byUuid, const T& element) {
-    if (!element || !byUuid.emplace(element.get()->getUuid(), element).second)
+    if (!element || !byUuid.try_emplace(element.get()->getUuid(), element).second)
         return false;
     list.push_back(element);
     return true;
 }
 
 } // namespace
+
+std::size_t QueryResult::WordsHash::operator()(const boost::uuids::uuid& u) const noexcept {
+    std::uint64_t w[2];
+    std::memcpy(w, u.data, sizeof w);
+    return w[0] ^ (w[1] * 0x9e3779b97f4a7c15ULL);
+}
 
 QueryResult::QueryResult(QueryResultType type) : type(type) {}
 
@@ -156,14 +164,15 @@ const std::vector<vesk::Item>& QueryResult::getRootItemsBeforeFinalizing(vesk::P
 
 void QueryResult::addItem(const vesk::Item& item) {
     checkAdding();
+    // An item and its entry by class are entered together, each once: no second search for either.
     if (!enter(items, itemByUuid, item))
         return;
     if (const vesk::Artifact a = toArtifact(item))
-        addArtifact(a);
+        enter(artifacts, artifactByUuid, a);
     else if (const vesk::TaskEvidence t = toTaskEvidence(item))
-        addTaskEvidence(t);
+        enter(taskEvidences, taskEvidenceByUuid, t);
     else if (const vesk::Slot s = toSlot(item))
-        addSlot(s);
+        enter(slots, slotByUuid, s);
 }
 
 void QueryResult::addRootItem(const vesk::Item& item) {
@@ -181,24 +190,25 @@ void QueryResult::addLeafItem(const vesk::Item& item) {
 void QueryResult::addArtifact(const vesk::Artifact& artifact) {
     checkAdding();
     if (enter(artifacts, artifactByUuid, artifact))
-        addItem(artifact);
+        enter(items, itemByUuid, vesk::Item(artifact));
 }
 
 void QueryResult::addTaskEvidence(const vesk::TaskEvidence& evidence) {
     checkAdding();
     if (enter(taskEvidences, taskEvidenceByUuid, evidence))
-        addItem(evidence);
+        enter(items, itemByUuid, vesk::Item(evidence));
 }
 
 void QueryResult::addSlot(const vesk::Slot& slot) {
     checkAdding();
     if (enter(slots, slotByUuid, slot))
-        addItem(slot);
+        enter(items, itemByUuid, vesk::Item(slot));
 }
 
 void QueryResult::addRelationship(const vesk::Relationship& relationship) {
     checkAdding();
-    enter(relationships, relationshipByUuid, relationship);
+    if (enter(relationships, relationshipByUuid, relationship))
+        relationshipUuids.insert(relationship.get()->getUuid());
 }
 
 void QueryResult::addSharedProperty(vesk::SharedProperty property) {
@@ -212,7 +222,7 @@ void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship
     if (!relationship)
         return;
     const vesk::qrv::Connection connection(left, relationship, right);
-    if (!connectionByRelationshipUuid.emplace(relationship.get()->getUuid(), connection).second)
+    if (!connectionByRelationshipUuid.try_emplace(relationship.get()->getUuid(), connection).second)
         return;
     connections.push_back(connection);
     addItem(left);
@@ -221,7 +231,7 @@ void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship
 }
 
 bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const {
-    return relationship && relationshipByUuid.count(relationship.get()->getUuid()) != 0;
+    return relationship && relationshipUuids.count(relationship.get()->getUuid()) != 0;
 }
 
 void QueryResult::finalize() {
@@ -287,6 +297,7 @@ void QueryResult::clear() {
     taskEvidenceByUuid.clear();
     slotByUuid.clear();
     relationshipByUuid.clear();
+    relationshipUuids.clear();
     connectionByRelationshipUuid.clear();
 }
 

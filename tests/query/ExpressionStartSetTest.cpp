@@ -38,6 +38,23 @@ TEST_F(EveryKind, StartSetsComeInModelOrderAndHoldItemsOnly) {
         {"type nothing has", exprArtifact("kf_unknown"), none},
         {"empty type", exprItem(""), none},
         {"artifact with constraints", exprArtifact(on(u"IsFile", {u"true"}), {}, {}), {file, otherFile}},
+        {"item type constraint, across classes",
+         exprItem(on(u"Type", {u"kf_block_diagram"}), {}, {}),
+         {diagram, task, otherDiagram}},
+        {"type constraint and a constraint it does not meet",
+         exprArtifact(
+             {ExpressionConstraint(u"Type", {u"kf_model_file"}), ExpressionConstraint(u"IsFile", {u"false"})},
+             {}, {}),
+         none},
+        {"type constraint with two values",
+         exprArtifact(on(u"Type", {u"kf_model_file", u"kf_block_diagram"}), {}, {}),
+         {file, diagram, otherDiagram}},
+        {"type constraint with custom data",
+         exprArtifact(on(u"Type", {u"kf_block_diagram"}), on(u"LinkType", {u"implement"}), {}),
+         {diagram}},
+        {"type constraint with a shared property",
+         exprItem(on(u"Type", {u"kf_block_diagram"}), {}, on(u"owner")),
+         {diagram}},
         {"item with shared property", exprItem({}, {}, on(u"owner")), {diagram}},
         {"relationship with constraints", exprRelationship(on(u"DestinationIsOwner", {u"false"})), none},
         {"shared property with constraints", exprSharedProperty(on(u"Name", {u"owner"}), {}), none},
@@ -57,11 +74,12 @@ TEST_F(EveryKind, StartSetsComeInModelOrderAndHoldItemsOnly) {
         EXPECT_EQ(elements(c.expression->matchGraph(graph)), c.expected) << c.name;
 }
 
-TEST_F(EveryKind, TypeStartSetFollowsTypeChanges) {
+TEST_F(EveryKind, TypeStartSetsFollowTypeChanges) {
     subsystem->setType("kf_block_diagram");
     diagram->setType("kf_subsystem");
-    EXPECT_EQ(elements(exprArtifact("kf_block_diagram")->matchGraph(graph)),
-              (std::vector<ModelElement>{subsystem, otherDiagram}));
+    for (const Expression& e : {Expression(exprArtifact("kf_block_diagram")),
+                                Expression(exprArtifact(on(u"Type", {u"kf_block_diagram"}), {}, {}))})
+        EXPECT_EQ(elements(e->matchGraph(graph)), (std::vector<ModelElement>{subsystem, otherDiagram}));
 }
 
 TEST(UuidStartSet, ComesInUuidOrderWhateverTheModelOrder) {

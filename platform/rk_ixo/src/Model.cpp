@@ -180,12 +180,34 @@ void ModelImpl::adoptContents(ModelImpl& other) {
     std::vector<ModelElementImpl*> moving;
     moving.reserve(other.elements_.size());
     for (const auto& [uuid, e] : other.elements_) {
-        if (elements_.count(uuid) != 0)
+        if (!elements_.empty() && elements_.count(uuid) != 0)
             throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(uuid)));
         moving.push_back(e);
     }
     std::sort(moving.begin(), moving.end(),
               [](const ModelElementImpl* a, const ModelElementImpl* b) { return a->seq_ < b->seq_; });
+    if (elements_.empty())
+        takeOver(other, moving);
+    else
+        moveOneByOne(other, moving);
+    if (writesThrough())
+        for (ModelElementImpl* e : moving)
+            dataSource_->elementCreated(*e);
+}
+
+// An empty model takes the other's element map and lists whole: renumbering in the same order keeps
+// every list in sequence order, and nothing is hashed or linked again.
+void ModelImpl::takeOver(ModelImpl& other, const std::vector<ModelElementImpl*>& moving) {
+    std::swap(elements_, other.elements_);
+    std::swap(extents_, other.extents_);
+    std::swap(loaded_, other.loaded_);
+    for (ModelElementImpl* e : moving) {
+        e->model_ = this;
+        e->seq_ = nextSequence_++;
+    }
+}
+
+void ModelImpl::moveOneByOne(ModelImpl& other, const std::vector<ModelElementImpl*>& moving) {
     elements_.reserve(elements_.size() + moving.size());
     for (ModelElementImpl* e : moving) {
         if (!e->proxy_) {
@@ -201,9 +223,6 @@ void ModelImpl::adoptContents(ModelImpl& other) {
             ++loaded_;
         }
     }
-    if (writesThrough())
-        for (ModelElementImpl* e : moving)
-            dataSource_->elementCreated(*e);
 }
 
 void ModelImpl::destroy() {

@@ -10,16 +10,27 @@ namespace rk::ixo::query {
 
 using detail::LinkAccess;
 
+std::size_t Cursor::earliest() const {
+    // Most queries walk one list: nothing to merge.
+    if (heads_.size() == 1)
+        return heads_[0].element != nullptr ? 0 : 1;
+    std::size_t best = heads_.size();
+    std::uint64_t bestSeq = std::numeric_limits<std::uint64_t>::max();
+    for (std::size_t i = 0; i < heads_.size(); ++i) {
+        if (heads_[i].element == nullptr)
+            continue;
+        const std::uint64_t seq = LinkAccess::sequence(*heads_[i].element);
+        if (seq < bestSeq) {
+            best = i;
+            bestSeq = seq;
+        }
+    }
+    return best;
+}
+
 ModelElement Cursor::next() {
     for (;;) {
-        std::size_t best = heads_.size();
-        std::uint64_t bestSeq = std::numeric_limits<std::uint64_t>::max();
-        for (std::size_t i = 0; i < heads_.size(); ++i) {
-            if (heads_[i].element != nullptr && LinkAccess::sequence(*heads_[i].element) < bestSeq) {
-                best = i;
-                bestSeq = LinkAccess::sequence(*heads_[i].element);
-            }
-        }
+        const std::size_t best = earliest();
         if (best == heads_.size())
             return ModelElement();
         ModelElementImpl* e = heads_[best].element;

@@ -29,7 +29,9 @@ public:
     ~ExpressionImplVertex() override;
 
     bool matchElement(const rk::ixo::ModelElement& element) const override;
-    // Filters the collection of the node's class; relationships and shared properties give nothing.
+    // Filters the collection of the node's class, or only the part of it that the model's index
+    // gives for a constraint on an indexed property with one value; relationships and shared
+    // properties give nothing.
     std::vector<vesk::Item> matchGraph(const Graph& graph) const override;
     // Copies the converted constraints: a clone never raises the messages.
     IExpression* clone() const override;
@@ -43,12 +45,17 @@ private:
     void addCustomDataConstraint(const ExpressionConstraint& constraint);
     void addSharedPropertyConstraint(const ExpressionConstraint& constraint);
 
-    // Everything but the class test.
-    bool matchesConstraints(const rk::ixo::ModelElement& element) const;
-    template <class T> std::vector<vesk::Item> keepConstrained(const std::vector<T>& candidates) const;
-    bool matchesProperties(const rk::ixo::ModelElement& element) const;
+    // Everything but the class test, and but `met`, a constraint the candidates are known to meet.
+    bool matchesConstraints(const rk::ixo::ModelElement& element,
+                            const PropertyConstraint* met = nullptr) const;
+    template <class T>
+    std::vector<vesk::Item> keepConstrained(const std::vector<T>& candidates,
+                                            const PropertyConstraint* met = nullptr) const;
+    bool matchesProperties(const rk::ixo::ModelElement& element, const PropertyConstraint* met) const;
     bool matchesCustomData(const rk::ixo::ModelElement& element) const;
     bool matchesSharedProperties(const rk::ixo::ModelElement& element) const;
+    // The first constraint on an indexed property with exactly one value, if any.
+    const PropertyConstraint* indexedConstraint() const;
 
     std::vector<PropertyConstraint> propertyConstraints;
     std::vector<CustomDataConstraint> customDataConstraints;

@@ -10,6 +10,7 @@
 #include <rk/ixo/Model.hpp>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace vesk::qrv {
@@ -75,7 +76,7 @@ private:
     void visitSlot(const vesk::Slot& slot);
     bool match(const std::vector<FollowExpression>& steps, const vesk::Item& item,
                const vesk::Relationship& relationship, const vesk::Item& other) const;
-    // Records an item and, unless the depth stops it, opens its expansion on the walk's stack.
+    // Opens the expansion of an item the result holds, on the walk's stack, unless the depth stops it.
     void enter(const vesk::Item& item);
 
     struct Frame;
@@ -89,6 +90,9 @@ private:
     std::vector<FollowExpression> incomingExpressions;
     std::unique_ptr<QueryResult> result;
     std::vector<Frame>* stack = nullptr;
+    // Items whose expansion has ended. Without a depth limit, expanding one again finds only
+    // relationships already followed and the same leaf verdict: the walk skips it.
+    std::unordered_set<const void*> expanded;
 };
 
 } // namespace vesk::qrv

@@ -8,12 +8,15 @@
 
 #include <kelo/factory/StdShareable.hpp>
 #include <rk/ixo/Model.hpp>
+#include <rk/ixo/Uuid.hpp>
 
 #include <boost/uuid/uuid.hpp>
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vesk::qrv {
@@ -85,7 +88,10 @@ public:
     void throwIfNotType(QueryResultType wanted) const;
 
 private:
-    template <class T> using ByUuid = std::map<boost::uuids::uuid, T>;
+    // Nodes come from the result's own pool: a walk adds thousands, and they all go together.
+    template <class T> using ByUuid = std::pmr::map<boost::uuids::uuid, T, rk::ixo::UuidLess>;
+
+    std::pmr::unsynchronized_pool_resource pool;
 
     std::vector<vesk::SharedProperty> sharedProperties;
     std::vector<vesk::Item> items;
@@ -96,15 +102,21 @@ private:
     std::vector<vesk::Slot> slots;
     std::vector<vesk::Relationship> relationships;
     std::vector<vesk::qrv::Connection> connections;
-    ByUuid<vesk::SharedProperty> sharedPropertyByUuid;
-    ByUuid<vesk::Item> itemByUuid;
-    ByUuid<vesk::Item> rootItemByUuid;
-    ByUuid<vesk::Item> leafItemByUuid;
-    ByUuid<vesk::Artifact> artifactByUuid;
-    ByUuid<vesk::TaskEvidence> taskEvidenceByUuid;
-    ByUuid<vesk::Slot> slotByUuid;
-    ByUuid<vesk::Relationship> relationshipByUuid;
-    ByUuid<vesk::qrv::Connection> connectionByRelationshipUuid;
+    ByUuid<vesk::SharedProperty> sharedPropertyByUuid{&pool};
+    ByUuid<vesk::Item> itemByUuid{&pool};
+    ByUuid<vesk::Item> rootItemByUuid{&pool};
+    ByUuid<vesk::Item> leafItemByUuid{&pool};
+    ByUuid<vesk::Artifact> artifactByUuid{&pool};
+    ByUuid<vesk::TaskEvidence> taskEvidenceByUuid{&pool};
+    ByUuid<vesk::Slot> slotByUuid{&pool};
+    ByUuid<vesk::Relationship> relationshipByUuid{&pool};
+    ByUuid<vesk::qrv::Connection> connectionByRelationshipUuid{&pool};
+    // What the walk asks of every relationship it examines, answered without a tree search. Never
+    // iterated, so its hash need not be the framework's: two words of random bits mixed.
+    struct WordsHash {
+        std::size_t operator()(const boost::uuids::uuid& u) const noexcept;
+    };
+    std::unordered_set<boost::uuids::uuid, WordsHash> relationshipUuids;
     std::vector<Row> sequences;
     std::uint64_t checksum = 0;
     bool hasErrorFlag = true;

@@ -160,6 +160,9 @@ private:
     Extent& extentFor(const meta::MetaClass& concreteClass);
     void link(ModelElementImpl& element);
     void unlink(ModelElementImpl& element);
+    // adoptContents' two ways: moving in seq order, the elements of other.
+    void takeOver(ModelImpl& other, const std::vector<ModelElementImpl*>& moving);
+    void moveOneByOne(ModelImpl& other, const std::vector<ModelElementImpl*>& moving);
     void throwIfNotWritable() const;
     void endTransaction();
 

@@ -29,6 +29,9 @@ private:
         ModelElementImpl* element;
         std::size_t slot;
     };
+    // The head whose element comes first in model order; heads_.size() when all are done.
+    std::size_t earliest() const;
+
     std::vector<Head> heads_;
     std::vector<Constraint> filters_;
     std::size_t skip_ = 0;
