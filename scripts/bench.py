@@ -494,6 +494,7 @@ def main():
     parser.add_argument("--report-only", action="store_true")
     args = parser.parse_args()
     build, out = Path(args.build), Path(args.out)
+    out.mkdir(parents=True, exist_ok=True)
     results = build / "results"
     if not args.report_only:
         run_programs(build, results)
