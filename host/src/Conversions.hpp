@@ -98,9 +98,14 @@ template <class T> struct Convert<std::vector<std::shared_ptr<T>>> {
     // 1xN of the declared class, each object under its own class with a host reference.
     static void out(const std::vector<std::shared_ptr<T>>& objects, KOBValue& slot) {
         evArray_tag* array = hqCreateKELOMatrix(1, objects.size(), shareableClassId<T>());
-        for (std::size_t i = 0; i < objects.size(); ++i)
-            hqSetArrayElement(array, i, takeFirstObject(marshalSharedHandle(objects[i])));
-        hqSetClassOfHeterogeneousArray(array);
+        try {
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                hqSetArrayElement(array, i, takeFirstObject(marshalSharedHandle(objects[i])));
+            hqSetClassOfHeterogeneousArray(array);
+        } catch (...) {
+            evDestroyArray(array);
+            throw;
+        }
         slot = array;
     }
 };
