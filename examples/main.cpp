@@ -6,6 +6,7 @@
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 
+#include <corvel/core/except/IMsgIDException.hpp>
 #include <jw/i18n/convert.hpp>
 #include <kelo/KOBInterface.hpp>
 #include <kelo/testhost/TestHost.hpp>
@@ -194,11 +195,11 @@ int main() {
                          {text(vesk::qrv::uuidToUString(vesk::qrv::toItem(test.modelElement())->getId()))}))
                   << "\n";
 
-        {
-            Value again = host.construct("vesk.Graph", {text(store)});
-            std::cout << "a second graph over the store holds "
-                      << host.call(again, "getNumberOfArtifacts").number()
-                      << " artifacts; all items: " << show(host.call(again, "getAllItems")) << "\n";
+        // One graph writes to a store at a time: a second one would not know the first one's items.
+        try {
+            host.construct("vesk.Graph", {text(store)});
+        } catch (const corvel::core::except::IMsgIDException& e) {
+            std::cout << "a second graph over the store while this one writes: " << e.get_error_id() << "\n";
         }
 
         for (const char* format : {"Xml", "Json"}) {
@@ -263,6 +264,13 @@ int main() {
             std::cout << utf8(name) << " (checksum " << hex(host.get(answer, "Checksum")) << "):\n    "
                       << show(host.call(answer, "getSequences")) << "\n";
         }
+
+        // The next session: the graph over the store again, once this one has let go of it.
+        graph = Value();
+        Value again = host.construct("vesk.Graph", {text(store)});
+        std::cout << "the graph over the store again holds "
+                  << host.call(again, "getNumberOfArtifacts").number()
+                  << " artifacts; all items: " << show(host.call(again, "getAllItems")) << "\n";
     }
     std::filesystem::remove_all(folder);
     return 0;

@@ -107,6 +107,8 @@ vesk::Artifact Graph::moveArtifact(const vesk::Artifact& file, const vesk::Artif
     if (const vesk::Artifact* there = artifactIndex->findById(id); there != nullptr && *there)
         return *there;
 
+    // A file's slots are those that name its address: taken before the address changes.
+    const std::vector<vesk::Slot> slots = file->getSlots();
     if (!newAddress.empty())
         file->setAddress(newAddress);
     if (newStorage)
@@ -120,7 +122,7 @@ vesk::Artifact Graph::moveArtifact(const vesk::Artifact& file, const vesk::Artif
         element->setId(elementId);
         artifactIndex->add(element);
     }
-    for (const vesk::Slot& slot : file->getSlots())
+    for (const vesk::Slot& slot : slots)
         if (slot->getParentAddressResolutionStrategy() == vesk::ResolutionType::FILE_PATH)
             moveSlot(slot, file->getAddress(), std::u16string());
     return file;

@@ -28,10 +28,8 @@ public:
     rk::ixo::ModelElementImpl* loadByUuid(rk::ixo::ModelImpl&, const rk::ixo::Uuid&) override {
         return nullptr;
     }
-    rk::ixo::ModelElementImpl* loadSingle(rk::ixo::ModelImpl&, const rk::ixo::meta::MetaClass&,
-                                          const rk::ixo::meta::Property&, const rk::ixo::Value&) override {
-        return nullptr;
-    }
+    void loadByKey(rk::ixo::ModelImpl&, const std::vector<const rk::ixo::meta::MetaClass*>&,
+                   const rk::ixo::meta::Property&, const rk::ixo::Value&) override {}
     void resolve(rk::ixo::ModelImpl&, rk::ixo::ModelElementImpl&) override {}
     void detach() override {}
 
@@ -129,7 +127,7 @@ TEST(FailingStore, AnInitialiserThatMakesItsOwnUuidIsRefused) {
                   });
               }),
               "rkx:messages:DuplicateElementUuid");
-    EXPECT_TRUE(model->findElement(id, 0).get()->isProxy());
+    EXPECT_TRUE(model->peek(id)->isProxy());
 }
 
 } // namespace

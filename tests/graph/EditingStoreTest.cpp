@@ -110,6 +110,7 @@ TEST_F(EditingStoreTest, RelationshipsAndTheirCascadesReachTheStore) {
     EXPECT_FALSE(graph->getTaskEvidenceByCustomId("sim", "run-2")) << "its only output was removed";
 
     EXPECT_TRUE(graph->removeArtifact(mdl));
+    graph.reset(); // the next writer opens once this one has let go
     graph.reset(new Graph(path, false));
     EXPECT_FALSE(graph->getArtifactByAddress(u"/p/a.mdl", "ws"));
     EXPECT_FALSE(graph->getArtifactByAddress(u"blk", u"/p/a.mdl", "ws"));

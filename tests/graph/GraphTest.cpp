@@ -205,13 +205,14 @@ TEST_F(GraphTest, ClearDestroysEveryElementAndEmptiesTheIndexesButKeepsModelAndS
     for (const ModelElement& e :
          {ModelElement(ws), ModelElement(mdl), ModelElement(blk), ModelElement(run), ModelElement(prop)})
         EXPECT_FALSE(e.get()->isLive());
-    // No entry at all, not even a tombstone: the store (holding nothing) is asked for each.
+    // No entry at all, not even a tombstone; what the store held is no longer the model's, so it is
+    // not asked.
     EXPECT_EQ(graph->getStorageIndex().findById(wsId), nullptr);
     EXPECT_EQ(graph->getArtifactIndex().findById(mdlId), nullptr);
     EXPECT_EQ(graph->getArtifactIndex().findById(blkId), nullptr);
     EXPECT_EQ(graph->getTaskEvidenceIndex().findById(runId), nullptr);
     EXPECT_EQ(graph->getSharedPropertyIndex().findById(propId), nullptr);
-    EXPECT_EQ(store->asks.size(), 5u);
+    EXPECT_TRUE(store->asks.empty());
 
     const auto again = file(u"/p/a.mdl", storage("ws"));
     EXPECT_EQ(graph->getArtifactByAddress(u"/p/a.mdl", "ws"), again) << "nothing in the way of adding again";

@@ -327,10 +327,8 @@ public:
     rk::ixo::ModelElementImpl* loadByUuid(rk::ixo::ModelImpl&, const rk::ixo::Uuid&) override {
         return nullptr;
     }
-    rk::ixo::ModelElementImpl* loadSingle(rk::ixo::ModelImpl&, const rk::ixo::meta::MetaClass&,
-                                          const rk::ixo::meta::Property&, const rk::ixo::Value&) override {
-        return nullptr;
-    }
+    void loadByKey(rk::ixo::ModelImpl&, const std::vector<const rk::ixo::meta::MetaClass*>&,
+                   const rk::ixo::meta::Property&, const rk::ixo::Value&) override {}
     void resolve(rk::ixo::ModelImpl&, rk::ixo::ModelElementImpl&) override {}
     void detach() override {}
 

@@ -38,17 +38,18 @@ public:
     bool failing = false;
     bool detached = false;
 
-    rk::ixo::ModelElementImpl* loadSingle(rk::ixo::ModelImpl& model, const rk::ixo::meta::MetaClass&,
-                                          const rk::ixo::meta::Property& property,
-                                          const rk::ixo::Value& value) override {
+    // Answers lookups by id; everything else it holds nothing for.
+    void loadByKey(rk::ixo::ModelImpl& model, const std::vector<const rk::ixo::meta::MetaClass*>&,
+                   const rk::ixo::meta::Property& property, const rk::ixo::Value& value) override {
+        const auto* id = std::get_if<rk::ixo::Uuid>(&value.payload());
+        if (id == nullptr)
+            return;
         asks.push_back({property, value});
         if (failing)
             throw std::runtime_error("store unreachable");
-        auto found = held.find(value.as<rk::ixo::Uuid>());
-        if (found == held.end())
-            return nullptr;
-        // The model keeps its own reference, so the element outlives this handle.
-        return found->second(rk::ixo::Model(&model)).get();
+        auto found = held.find(*id);
+        if (found != held.end())
+            found->second(rk::ixo::Model(&model));
     }
 
     void detach() override { detached = true; }

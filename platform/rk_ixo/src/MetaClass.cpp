@@ -1,4 +1,5 @@
 #include <rk/ixo/meta/MetaClass.hpp>
+#include <rk/ixo/meta/Type.hpp>
 
 #include <atomic>
 #include <map>
@@ -29,6 +30,7 @@ MetaClass::MetaClass(std::string qualifiedName, std::string hostClassName, const
     if (base_ != nullptr) {
         allProperties_ = base_->allProperties_;
         indexedProperties_ = base_->indexedProperties_;
+        inverses_ = base_->inverses_;
     }
     for (MetaClass* c = this; c != nullptr; c = const_cast<MetaClass*>(c->base_)) {
         if (c != this)
@@ -62,6 +64,19 @@ Property MetaClass::addProperty(PropertyImpl property, bool indexed) {
     if (indexed)
         indexedProperties_.push_back(handle);
     return handle;
+}
+
+void MetaClass::addInverse(const MetaClass& memberClass, const Property& memberProperty) {
+    if (!memberProperty || !memberProperty.isKey() ||
+        (&memberProperty.getType() != &Type::reference() &&
+         &memberProperty.getType() != &Type::referenceList()))
+        throw std::logic_error("rk::ixo: an inverse collection goes by a key reference");
+    if (inverses_.size() >= kMaxInverses)
+        throw std::logic_error("rk::ixo: too many inverse collections");
+    const InverseCollection inverse{&memberClass, memberProperty};
+    inverses_.push_back(inverse);
+    for (MetaClass* c : derived_)
+        c->inverses_.push_back(inverse);
 }
 
 ModelElementImpl* MetaClass::instantiate() const {

@@ -41,24 +41,41 @@ void ModelImpl::removeRef() const noexcept {
 
 ModelElement ModelImpl::findElement(const Uuid& uuid, int findBehaviour) const {
     auto it = elements_.find(uuid);
-    if (it != elements_.end())
-        return ModelElement(it->second);
+    if (it != elements_.end()) {
+        ModelElement found(it->second);
+        if (found.get()->isProxy()) {
+            found.get()->resolve();
+            if (!found.get()->isLive())
+                return ModelElement();
+        }
+        return found;
+    }
     if (findBehaviour == 1 && loadsLazily())
         return ModelElement(dataSource_->loadByUuid(*const_cast<ModelImpl*>(this), uuid));
     return ModelElement();
 }
 
+ModelElementImpl* ModelImpl::peek(const Uuid& uuid) const {
+    auto it = elements_.find(uuid);
+    return it != elements_.end() ? it->second : nullptr;
+}
+
 ModelElementImpl* ModelImpl::createElement(const meta::MetaClass& metaClass, const Uuid* uuid,
                                            const Initializer& init) {
     throwIfNotWritable();
+    const Uuid id = uuid != nullptr && !uuid->is_nil() ? *uuid : newRandomUuid();
+    return make(metaClass, id, nextSequence_++, init);
+}
+
+ModelElementImpl* ModelImpl::make(const meta::MetaClass& metaClass, const Uuid& id, std::uint64_t sequence,
+                                  const Initializer& init) {
     if (metaClass.isAbstract())
         throwMessage(msg::AbstractClass());
-    const Uuid id = uuid != nullptr && !uuid->is_nil() ? *uuid : newRandomUuid();
     if (elements_.count(id) != 0)
         throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(id)));
     std::unique_ptr<ModelElementImpl> e(metaClass.instantiate());
     e->uuid_ = id;
-    e->seq_ = nextSequence_++;
+    e->seq_ = sequence;
     if (init) {
         try {
             init(*e);
@@ -113,6 +130,9 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
     const bool outermost = !element.destroying_;
     if (outermost && writesThrough())
         dataSource_->elementDestroyed(element);
+    // A reading store keeps the row: it must not bring the element back.
+    if (outermost && !loading_ && loadsLazily() && toDataSourceSync_ != 1)
+        removedFromStore_.insert(element.uuid_);
     element.destroying_ = true;
     try {
         element.onDestroy();
@@ -138,14 +158,72 @@ void ModelImpl::changeElementUuid(ModelElementImpl& element, const Uuid& uuid) {
         return;
     if (elements_.count(uuid) != 0)
         throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(uuid)));
-    elements_.erase(element.uuid_);
-    element.uuid_ = uuid;
-    elements_.emplace(uuid, &element);
+    // Rows that refer to the element may not be loaded: loaded, they are rewritten below.
+    loadAll();
+    if (elements_.count(uuid) != 0)
+        throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(uuid)));
+    const Uuid old = element.uuid_;
+    const auto rename = [&](const Uuid& from, const Uuid& to) {
+        elements_.erase(from);
+        element.uuid_ = to;
+        elements_.emplace(to, &element);
+    };
+    rename(old, uuid);
+    if (!writesThrough())
+        return;
+    try {
+        dataSource_->elementUuidChanged(element, old);
+        rewriteReferencesTo(element);
+    } catch (...) {
+        rename(uuid, old);
+        throw;
+    }
+}
+
+void ModelImpl::rewriteReferencesTo(const ModelElementImpl& element) {
+    const auto refersTo = [&](const Value& v) {
+        if (const auto* e = std::get_if<ModelElement>(&v.payload()))
+            return e->get() == &element;
+        if (const auto* list = std::get_if<ElementList>(&v.payload()))
+            return std::any_of(list->begin(), list->end(),
+                               [&](const ModelElement& m) { return m.get() == &element; });
+        return false;
+    };
+    for (const auto& [id, e] : elements_)
+        for (const meta::Property& p : e->metaClass().getAllProperties())
+            if (p.isPersistent() && p.reportsChanges() && !p.isReadOnly() &&
+                (&p.getType() == &meta::Type::reference() || &p.getType() == &meta::Type::referenceList()) &&
+                refersTo(p.get(*e)))
+                dataSource_->elementChanged(*e, p);
+}
+
+void ModelImpl::loadAll() {
+    if (!loadsLazily())
+        return;
+    for (const meta::MetaClass* c : ModelElement::metaClass().getConcreteClasses())
+        loadExtent(*c);
+    // Every stored element is in: a proxy left refers to no row, and collections are whole.
+    storeLoaded_ = true;
+    std::vector<ModelElementImpl*> proxies;
+    for (const auto& [id, e] : elements_) {
+        e->pendingInverses_ = 0;
+        if (e->proxy_)
+            proxies.push_back(e);
+    }
+    for (ModelElementImpl* p : proxies)
+        forgetProxy(*p);
+    removedFromStore_.clear();
+    completeExtents_.clear();
+}
+
+bool ModelImpl::extentComplete(const meta::MetaClass& concreteClass) const {
+    return !loadsLazily() || completeExtents_.count(&concreteClass) != 0;
 }
 
 void ModelImpl::loadExtent(const meta::MetaClass& concreteClass) {
-    if (!loadsLazily() || allExtentsComplete_ || !completeExtents_.insert(&concreteClass).second)
+    if (extentComplete(concreteClass))
         return;
+    completeExtents_.insert(&concreteClass);
     try {
         dataSource_->loadExtent(*this, concreteClass);
     } catch (...) {
@@ -154,12 +232,45 @@ void ModelImpl::loadExtent(const meta::MetaClass& concreteClass) {
     }
 }
 
+void ModelImpl::loadKeyed(const std::vector<const meta::MetaClass*>& concreteClasses,
+                          const meta::Property& property, const Value& value) {
+    if (!loadsLazily())
+        return;
+    const detail::IndexKey key = detail::indexKeyOf(value);
+    std::vector<const meta::MetaClass*> asked;
+    for (const meta::MetaClass* c : concreteClasses) {
+        const detail::ListHead* list = findIndexList(*c, property, key);
+        if (!extentComplete(*c) && (list == nullptr || !list->complete))
+            asked.push_back(c);
+    }
+    if (asked.empty())
+        return;
+    dataSource_->loadByKey(*this, asked, property, value);
+    // A value no element has leaves no list to mark: the store is asked again next time.
+    for (const meta::MetaClass* c : asked)
+        if (detail::ListHead* list = findIndexList(*c, property, key))
+            list->complete = true;
+}
+
+void ModelImpl::loadInverse(ModelElementImpl& element, std::size_t i) {
+    if (!loadsLazily())
+        return;
+    const meta::InverseCollection& inverse = element.metaClass().getInverses().at(i);
+    const meta::Type& type = inverse.memberProperty.getType();
+    const ModelElement owner(&element);
+    dataSource_->loadByKey(*this, inverse.memberClass->getConcreteClasses(), inverse.memberProperty,
+                           &type == &meta::Type::reference() ? Value(type, owner)
+                                                             : Value(type, ElementList{owner}));
+}
+
 void ModelImpl::destroyAllContents() {
     throwIfNotWritable();
-    if (writesThrough()) {
+    if (writesThrough())
         dataSource_->allElementsDestroyed();
-        allExtentsComplete_ = true;
-    }
+    // A reading store keeps its rows, which no longer belong to the model.
+    storeLoaded_ = true;
+    removedFromStore_.clear();
+    completeExtents_.clear();
     const bool saved = loading_;
     loading_ = true;
     try {
@@ -311,7 +422,20 @@ void ModelImpl::attachDataSource(std::shared_ptr<datasource::DataSource> source,
     toModelSync_ = toModelSync;
     toDataSourceSync_ = toDataSourceSync;
     syncTiming_ = timing;
+    storeLoaded_ = false;
+    completeExtents_.clear();
+    removedFromStore_.clear();
+    // New elements come after every stored one in model order.
+    if (dataSource_)
+        nextSequence_ = std::max(nextSequence_, dataSource_->nextSequence());
 }
+
+namespace {
+// Bit i set for each inverse collection of the class.
+std::uint8_t allInverses(const meta::MetaClass& c) {
+    return static_cast<std::uint8_t>((1U << c.getInverses().size()) - 1U);
+}
+} // namespace
 
 ModelElementImpl* ModelImpl::findOrCreateProxy(const meta::MetaClass& metaClass, const Uuid& uuid) {
     auto it = elements_.find(uuid);
@@ -319,16 +443,21 @@ ModelElementImpl* ModelImpl::findOrCreateProxy(const meta::MetaClass& metaClass,
         return it->second;
     std::unique_ptr<ModelElementImpl> e(metaClass.instantiate());
     e->uuid_ = uuid;
+    if (removedFromStore_.count(uuid) != 0)
+        return e.release(); // destroyed here: a dead element, held by whoever refers to it
     e->proxy_ = true;
     e->model_ = this;
     e->live_ = true;
+    e->pendingInverses_ = allInverses(metaClass);
     e->addRef();
     elements_.emplace(uuid, e.get());
     return e.release();
 }
 
 ModelElementImpl* ModelImpl::materialize(const meta::MetaClass& metaClass, const Uuid& uuid,
-                                         const Initializer& init) {
+                                         std::uint64_t sequence, const Initializer& init) {
+    if (removedFromStore_.count(uuid) != 0)
+        return nullptr;
     const bool saved = loading_;
     loading_ = true;
     struct Restore {
@@ -337,19 +466,35 @@ ModelElementImpl* ModelImpl::materialize(const meta::MetaClass& metaClass, const
         ~Restore() { flag = value; }
     } restore{loading_, saved};
 
+    nextSequence_ = std::max(nextSequence_, sequence + 1);
+    ModelElementImpl* e = nullptr;
     auto it = elements_.find(uuid);
-    if (it == elements_.end())
-        return createElement(metaClass, &uuid, init);
-    ModelElementImpl* e = it->second;
-    if (!e->proxy_)
-        return e;
-    e->seq_ = nextSequence_++;
-    if (init)
-        init(*e);
-    e->proxy_ = false;
-    link(*e);
-    ++loaded_;
+    if (it == elements_.end()) {
+        e = make(metaClass, uuid, sequence, init);
+    } else {
+        e = it->second;
+        if (!e->proxy_)
+            return e;
+        e->seq_ = sequence;
+        if (init)
+            init(*e);
+        e->proxy_ = false;
+        link(*e);
+        ++loaded_;
+    }
+    e->pendingInverses_ = allInverses(metaClass);
     return e;
+}
+
+void ModelImpl::forgetProxy(ModelElementImpl& proxy) {
+    if (!proxy.proxy_ || proxy.model_ != this)
+        return;
+    elements_.erase(proxy.uuid_);
+    proxy.proxy_ = false;
+    proxy.live_ = false;
+    proxy.model_ = nullptr;
+    proxy.pendingInverses_ = 0;
+    proxy.removeRef();
 }
 
 // --- extents and indexes ----------------------------------------------------------------------
@@ -366,18 +511,32 @@ ModelImpl::Extent& ModelImpl::extentFor(const meta::MetaClass& concreteClass) {
 
 const detail::ListHead* ModelImpl::extent(const meta::MetaClass& concreteClass) const {
     const std::size_t i = concreteClass.classIndex();
-    return i < extents_.size() ? &extents_[i].all : nullptr;
+    if (i >= extents_.size())
+        return nullptr;
+    // Sorting keeps the list's members: the model is the same to its readers.
+    auto& list = const_cast<detail::ListHead&>(extents_[i].all);
+    LinkAccess::sort(list, 0);
+    return &list;
+}
+
+detail::ListHead* ModelImpl::findIndexList(const meta::MetaClass& concreteClass,
+                                           const meta::Property& property,
+                                           const detail::IndexKey& key) const {
+    const std::size_t i = concreteClass.classIndex();
+    if (i >= extents_.size() || property.indexSlot() >= extents_[i].indexes.size())
+        return nullptr;
+    auto& lists = const_cast<Extent&>(extents_[i]).indexes[property.indexSlot()].lists;
+    auto it = lists.find(key);
+    return it == lists.end() ? nullptr : &it->second;
 }
 
 const detail::ListHead* ModelImpl::indexList(const meta::MetaClass& concreteClass,
                                              const meta::Property& property,
                                              const detail::IndexKey& key) const {
-    const std::size_t i = concreteClass.classIndex();
-    if (i >= extents_.size() || property.indexSlot() >= extents_[i].indexes.size())
-        return nullptr;
-    const auto& lists = extents_[i].indexes[property.indexSlot()].lists;
-    auto it = lists.find(key);
-    return it == lists.end() ? nullptr : &it->second;
+    detail::ListHead* list = findIndexList(concreteClass, property, key);
+    if (list != nullptr)
+        LinkAccess::sort(*list, property.indexSlot());
+    return list;
 }
 
 void ModelImpl::link(ModelElementImpl& element) {

@@ -19,27 +19,60 @@ void ModelElementImpl::destroy() {
 }
 
 void ModelElementImpl::resolve() {
-    if (!proxy_)
+    if (!proxy_ || model_ == nullptr)
         return;
-    if (model_ == nullptr || model_->getDataSource() == nullptr)
+    ModelElement keep(this);
+    if (model_->loadsLazily())
+        model_->getDataSource()->resolve(*model_, *this);
+    if (proxy_ && model_ != nullptr)
+        model_->forgetProxy(*this);
+}
+
+void ModelElementImpl::resolveInverse(std::size_t i) const {
+    const auto bit = static_cast<std::uint8_t>(1U << i);
+    // While the store fills elements in, a reference set on an item must not start loading that
+    // item's collections: the element being made is not in the model yet and would be made twice.
+    if ((pendingInverses_ & bit) == 0 || model_ == nullptr || model_->isLoading())
         return;
-    model_->getDataSource()->resolve(*model_, *this);
+    auto* self = const_cast<ModelElementImpl*>(this);
+    ModelElement keep(self);
+    if (proxy_) {
+        self->resolve();
+        if (!live_)
+            return;
+    }
+    pendingInverses_ = static_cast<std::uint8_t>(pendingInverses_ & ~bit);
+    try {
+        model_->loadInverse(*self, i);
+    } catch (...) {
+        pendingInverses_ = static_cast<std::uint8_t>(pendingInverses_ | bit);
+        throw;
+    }
 }
 
 void ModelElementImpl::resolveCollections() const {
-    // While the store fills elements in, a reference set on an item must not start loading that
-    // item's collections: the element being made is not in the model yet and would be made twice.
-    if (!collectionsPending_ || (model_ != nullptr && model_->isLoading()))
-        return;
-    collectionsPending_ = false;
-    if (live_ && model_ != nullptr && model_->getDataSource() != nullptr)
-        model_->getDataSource()->loadCollections(*model_, *const_cast<ModelElementImpl*>(this));
+    for (std::size_t i = 0; pendingInverses_ != 0 && i < meta::MetaClass::kMaxInverses; ++i)
+        resolveInverse(i);
 }
+
+namespace {
+void resolveIfProxy(const ModelElement& e) {
+    if (e && e.get()->isProxy())
+        e.get()->resolve();
+}
+} // namespace
 
 Value ModelElementImpl::getValue(const meta::Property& property, ReflectionPrivateTag::Access) const {
     if (proxy_)
         const_cast<ModelElementImpl*>(this)->resolve();
-    return property.get(*this);
+    Value v = property.get(*this);
+    // What a reflective read hands out is loaded, as what the accessors give.
+    if (const auto* e = std::get_if<ModelElement>(&v.payload()))
+        resolveIfProxy(*e);
+    else if (const auto* list = std::get_if<ElementList>(&v.payload()))
+        for (const ModelElement& member : *list)
+            resolveIfProxy(member);
+    return v;
 }
 
 void ModelElementImpl::setValue(const meta::Property& property, const Value& value) {
@@ -53,7 +86,7 @@ void ModelElementImpl::setValue(const meta::Property& property, const Value& val
 void ModelElementImpl::copyPlainPropertiesFrom(const ModelElementImpl& source) {
     for (const meta::Property& p : metaClass().getAllProperties()) {
         const meta::Type& t = p.getType();
-        if (!p.isPersistent() || p.isReadOnly() || &t == &meta::Type::reference() ||
+        if (!p.isInFiles() || p.isReadOnly() || &t == &meta::Type::reference() ||
             &t == &meta::Type::referenceList())
             continue;
         if (!source.metaClass().isSameOrDerivedFrom(p.getOwner()))

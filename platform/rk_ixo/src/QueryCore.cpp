@@ -1,5 +1,4 @@
 #include <rk/ixo/Messages.hpp>
-#include <rk/ixo/datasource/DataSource.hpp>
 #include <rk/ixo/query/QueryCore.hpp>
 
 #include <corvel/core/except/Exception.hpp>
@@ -89,15 +88,21 @@ std::optional<std::size_t> QueryCore::indexedConstraint() const {
     return std::nullopt;
 }
 
-void QueryCore::loadExtents() const {
+void QueryCore::load() const {
     if (!model_ || model_->isDestroyed() || !model_->loadsLazily())
         return;
-    for (const meta::MetaClass* c : classes())
+    const std::vector<const meta::MetaClass*> covered = classes();
+    // An indexed value asks the store for its elements only.
+    if (const auto indexed = indexedConstraint()) {
+        model_->loadKeyed(covered, constraints_[*indexed].property, constraints_[*indexed].value);
+        return;
+    }
+    for (const meta::MetaClass* c : covered)
         model_->loadExtent(*c);
 }
 
 Cursor QueryCore::open(std::size_t offset, std::size_t limit) const {
-    loadExtents();
+    load();
     return scan(offset, limit);
 }
 
@@ -131,7 +136,7 @@ Cursor QueryCore::scan(std::size_t offset, std::size_t limit) const {
 std::size_t QueryCore::count() const {
     if (!model_ || model_->isDestroyed())
         return 0;
-    loadExtents();
+    load();
     const auto indexed = indexedConstraint();
     if (constraints_.empty() || (constraints_.size() == 1 && indexed)) {
         std::size_t n = 0;
@@ -152,14 +157,7 @@ std::size_t QueryCore::count() const {
 }
 
 ModelElement QueryCore::singleResult() const {
-    Cursor cursor = scan(0, 1);
-    if (ModelElement found = cursor.next())
-        return found;
-    if (model_ && model_->loadsLazily() && !constraints_.empty()) {
-        const Constraint& k = constraints_[0];
-        return ModelElement(model_->getDataSource()->loadSingle(*model_.get(), *class_, k.property, k.value));
-    }
-    return ModelElement();
+    return open(0, 1).next();
 }
 
 } // namespace rk::ixo::query

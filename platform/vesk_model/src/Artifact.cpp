@@ -4,6 +4,8 @@
 #include <vesk/ArtifactStorage.hpp>
 #include <vesk/Slot.hpp>
 
+#include <rk/ixo/query/Query.hpp>
+
 namespace vesk {
 
 namespace {
@@ -26,18 +28,19 @@ void ArtifactImpl::setAddress(const std::u16string& address) {
 }
 
 ArtifactStorage ArtifactImpl::getStorage() const {
-    return handle_cast<ArtifactStorage>(storage_);
+    return handle_cast<ArtifactStorage>(detail::loaded(storage_));
 }
 
 void ArtifactImpl::setStorage(const ArtifactStorage& storage) {
     if (storage_.get() == storage.get())
         return;
-    if (auto* old = static_cast<ArtifactStorageImpl*>(storage_.get()))
-        old->artifacts_.erase(*this);
+    beginIndexedChange(storageProperty());
     storage_ = storage;
-    if (ArtifactStorageImpl* now = storage.get())
-        now->artifacts_.push_back(*this);
-    changed(storageProperty());
+    endIndexedChange(storageProperty());
+}
+
+Artifact ArtifactImpl::getParentArtifact() const {
+    return detail::loaded(parent_);
 }
 
 void ArtifactImpl::setParentArtifact(const Artifact& parent) {
@@ -63,9 +66,15 @@ void ArtifactImpl::setDerivationFlag(bool derived) {
 
 std::vector<Slot> ArtifactImpl::getSlots() const {
     std::vector<Slot> out;
-    out.reserve(slots_.size());
-    for (SlotImpl* s : slots_)
-        out.emplace_back(s);
+    const rk::ixo::Model model = getModel();
+    if (!model || !isFile_ || SlotImpl::fileAt(model, address_).get() != this)
+        return out;
+    rk::ixo::query::Query<Slot> slots(model);
+    slots.constrain(SlotImpl::parentAddress(), 0, rk::ixo::Value(rk::ixo::meta::Type::string(), address_));
+    auto results = slots.results();
+    for (Slot slot = results.next(); slot; slot = results.next())
+        if (slot->getParentAddressResolutionStrategy() == ResolutionType::FILE_PATH)
+            out.push_back(std::move(slot));
     return out;
 }
 
@@ -99,16 +108,12 @@ Artifact ArtifactImpl::copyElementInto(const rk::ixo::Model& model, const Artifa
 
 void ArtifactImpl::onDestroy() {
     ItemImpl::onDestroy();
-    if (auto* s = static_cast<ArtifactStorageImpl*>(storage_.get()))
-        s->artifacts_.erase(*this);
-    storage_.reset();
-    for (SlotImpl* s : slots_)
-        s->parentFile_ = nullptr;
-    slots_.clear();
-    // The parent stays until the model has unlinked the element from its indexes by it.
+    // The storage and the parent stay until the model has unlinked the element from its indexes
+    // by them.
 }
 
 void ArtifactImpl::onDestroyed() {
+    storage_.reset();
     parent_.reset();
 }
 

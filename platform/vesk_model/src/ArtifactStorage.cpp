@@ -2,21 +2,25 @@
 
 #include <vesk/ArtifactStorage.hpp>
 
+#include <rk/ixo/query/Query.hpp>
+
 namespace vesk {
 
 namespace {
-detail::Hook<ArtifactImpl>& storageHookOf(ArtifactImpl& a) {
-    return a.storageHook;
-}
-
 const rk::ixo::meta::Property& customIdProperty() {
     static const auto p = detail::property(ArtifactStorage::metaClass(), u"CustomId");
     return p;
 }
+
+rk::ixo::query::Query<Artifact> artifactsIn(const rk::ixo::Model& model, ArtifactStorageImpl& storage) {
+    rk::ixo::query::Query<Artifact> q(model);
+    q.constrain(Artifact::storage(), 0,
+                rk::ixo::Value(rk::ixo::meta::Type::reference(), rk::ixo::ModelElement(&storage)));
+    return q;
+}
 } // namespace
 
-ArtifactStorageImpl::ArtifactStorageImpl(const rk::ixo::meta::MetaClass& mc)
-    : ModelElementImpl(mc), artifacts_(&storageHookOf) {}
+ArtifactStorageImpl::ArtifactStorageImpl(const rk::ixo::meta::MetaClass& mc) : ModelElementImpl(mc) {}
 
 void ArtifactStorageImpl::setId(const Uuid& id) {
     beginIndexedChange(ArtifactStorage::id());
@@ -30,11 +34,14 @@ void ArtifactStorageImpl::setCustomId(const std::string& customId) {
 }
 
 std::vector<Artifact> ArtifactStorageImpl::getArtifacts() const {
-    std::vector<Artifact> out;
-    out.reserve(artifacts_.size());
-    for (ArtifactImpl* a : artifacts_.nodes())
-        out.emplace_back(a);
-    return out;
+    const rk::ixo::Model model = getModel();
+    return model ? artifactsIn(model, const_cast<ArtifactStorageImpl&>(*this)).toVector()
+                 : std::vector<Artifact>();
+}
+
+std::size_t ArtifactStorageImpl::getNumberOfArtifacts() const {
+    const rk::ixo::Model model = getModel();
+    return model ? artifactsIn(model, const_cast<ArtifactStorageImpl&>(*this)).count() : 0;
 }
 
 ArtifactStorage ArtifactStorageImpl::copyInto(const rk::ixo::Model& model) const {
@@ -42,10 +49,9 @@ ArtifactStorage ArtifactStorageImpl::copyInto(const rk::ixo::Model& model) const
 }
 
 void ArtifactStorageImpl::onDestroy() {
-    while (ArtifactImpl* a = artifacts_.front()) {
-        artifacts_.erase(*a);
-        a->storage_.reset();
-    }
+    // The files stored here, the store's included, keep no storage.
+    for (const Artifact& a : getArtifacts())
+        a->setStorage(ArtifactStorage());
 }
 
 ArtifactStorage ArtifactStorage::Builder::create() {

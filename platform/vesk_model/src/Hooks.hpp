@@ -53,6 +53,14 @@ template <class H> H copyPlain(const rk::ixo::ModelElementImpl& source, const rk
     return H(static_cast<typename H::Impl*>(e));
 }
 
+// A referenced element as callers see it: a proxy is loaded from the store first, and ends as a
+// destroyed element when the store holds nothing for it.
+template <class H> const H& loaded(const H& handle) {
+    if (handle && handle.get()->isProxy())
+        handle.get()->resolve();
+    return handle;
+}
+
 // Looks a property of a class up once.
 inline rk::ixo::meta::Property property(const rk::ixo::meta::MetaClass& c, const char16_t* name) {
     return c.findProperty(name);

@@ -21,20 +21,6 @@ const rk::ixo::meta::Property& namedPropertiesProperty() {
     return p;
 }
 
-void order(detail::IntrusiveList<RelationshipImpl>& list, const std::vector<Relationship>& order) {
-    const std::vector<RelationshipImpl*> before = list.nodes();
-    std::unordered_set<const RelationshipImpl*> named;
-    for (const Relationship& r : order) {
-        if (r && list.contains(*r.get())) {
-            list.moveToBack(*r.get());
-            named.insert(r.get());
-        }
-    }
-    // The others follow the named ones, in the order they had.
-    for (RelationshipImpl* r : before)
-        if (named.count(r) == 0)
-            list.moveToBack(*r);
-}
 } // namespace
 
 std::vector<Relationship> RelationshipCollection::toVector() const {
@@ -62,30 +48,48 @@ void ItemImpl::setType(const std::string& type) {
 
 void ItemImpl::addOutgoingRelationship(const Relationship& r) {
     if (r && r.get()->getSourceItem().get() == this) {
-        resolveCollections();
+        resolveInverse(kOutgoing);
         outgoing_.list().push_back(*r.get());
     }
 }
 
 void ItemImpl::addIncomingRelationship(const Relationship& r) {
     if (r && r.get()->getDestinationItem().get() == this) {
-        resolveCollections();
+        resolveInverse(kIncoming);
         incoming_.list().push_back(*r.get());
     }
 }
 
+void ItemImpl::order(detail::IntrusiveList<RelationshipImpl>& list, const std::vector<Relationship>& order,
+                     bool outgoing) {
+    const std::vector<RelationshipImpl*> before = list.nodes();
+    std::unordered_set<const RelationshipImpl*> named;
+    for (const Relationship& r : order) {
+        if (r && list.contains(*r.get())) {
+            list.moveToBack(*r.get());
+            named.insert(r.get());
+        }
+    }
+    // The others follow the named ones, in the order they had.
+    for (RelationshipImpl* r : before)
+        if (named.count(r) == 0)
+            list.moveToBack(*r);
+    for (RelationshipImpl* r : before)
+        r->orderChanged(outgoing);
+}
+
 void ItemImpl::orderOutgoingRelationships(const std::vector<Relationship>& relationships) {
-    resolveCollections();
-    order(outgoing_.list(), relationships);
+    resolveInverse(kOutgoing);
+    order(outgoing_.list(), relationships, true);
 }
 
 void ItemImpl::orderIncomingRelationships(const std::vector<Relationship>& relationships) {
-    resolveCollections();
-    order(incoming_.list(), relationships);
+    resolveInverse(kIncoming);
+    order(incoming_.list(), relationships, false);
 }
 
 SharedProperty ItemImpl::findSharedProperty(const std::string& name, const std::u16string& value) const {
-    auto it = sharedData_.find(name);
+    auto it = sharedData().find(name);
     if (it == sharedData_.end())
         return SharedProperty();
     for (SharedPropertyImpl* p : it->second)
@@ -96,7 +100,7 @@ SharedProperty ItemImpl::findSharedProperty(const std::string& name, const std::
 
 std::vector<SharedProperty> ItemImpl::getSharedProperties() const {
     std::vector<SharedProperty> out;
-    for (const auto& [name, properties] : sharedData_)
+    for (const auto& [name, properties] : sharedData())
         for (SharedPropertyImpl* p : properties)
             out.emplace_back(p);
     return out;
@@ -118,14 +122,16 @@ void ItemImpl::replaceNamedProperties(rk::ixo::TextMap properties) {
 }
 
 void ItemImpl::onDestroy() {
+    // What the store holds of the item's collections goes with it too.
+    resolveCollections();
     // Relationships that still end here lose that end; they stay in the model.
     while (RelationshipImpl* r = outgoing_.list().front()) {
         outgoing_.list().erase(*r);
-        r->source_.reset();
+        r->loseSource();
     }
     while (RelationshipImpl* r = incoming_.list().front()) {
         incoming_.list().erase(*r);
-        r->destination_.reset();
+        r->loseDestination();
     }
     auto linked = std::move(sharedData_);
     sharedData_.clear();

@@ -32,10 +32,23 @@ PropertyImpl readWrite(std::u16string name, const Type& type, G get, S set) {
     return p;
 }
 
+// References read the field as it is: a store keeps what a proxy stands for without loading it.
 template <class I, class G, class S>
 PropertyImpl reference(std::u16string name, const MetaClass& target, G get, S set) {
     PropertyImpl p = readWrite<I>(std::move(name), Type::reference(), get, set);
     p.referencedClass = &target;
+    return p;
+}
+
+// A key: a store finds elements by it.
+PropertyImpl keyed(PropertyImpl p) {
+    p.key = true;
+    return p;
+}
+
+// Kept by a store, not by files.
+PropertyImpl storeOnly(PropertyImpl p) {
+    p.inFiles = false;
     return p;
 }
 
@@ -133,12 +146,14 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
     artifact.addProperty(readWrite<ArtifactImpl>(
         u"IsFile", Type::boolean(), [](const auto& e) { return e.getIsFile(); },
         [](auto& e, const Value& v) { e.setIsFile(v.as<bool>()); }));
-    artifact.addProperty(reference<ArtifactImpl>(
-        u"Storage", storage, [](const auto& e) { return ModelElement(e.getStorage()); },
-        [](auto& e, const Value& v) { e.setStorage(refOf<ArtifactStorage>(v)); }));
+    artifactStorageReference =
+        artifact.addProperty(reference<ArtifactImpl>(
+                                 u"Storage", storage, [](const auto& e) { return e.storage_; },
+                                 [](auto& e, const Value& v) { e.setStorage(refOf<ArtifactStorage>(v)); }),
+                             true);
     artifactParent = artifact.addProperty(
         reference<ArtifactImpl>(
-            u"ParentArtifact", artifact, [](const auto& e) { return ModelElement(e.getParentArtifact()); },
+            u"ParentArtifact", artifact, [](const auto& e) { return ModelElement(e.parent_); },
             [](auto& e, const Value& v) { e.setParentArtifact(refOf<Artifact>(v)); }),
         true);
     artifact.addProperty(readWrite<ArtifactImpl>(
@@ -179,8 +194,9 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
 
     MetaClass& slot = make(slot_, "vesk.Slot", &item, [this] { return new SlotImpl(*slot_); });
     slot.addProperty(readWrite<SlotImpl>(
-        u"ParentAddress", Type::string(), [](const auto& e) { return e.getParentAddress(); },
-        [](auto& e, const Value& v) { e.setParentAddress(v.as<std::u16string>()); }));
+                         u"ParentAddress", Type::string(), [](const auto& e) { return e.getParentAddress(); },
+                         [](auto& e, const Value& v) { e.setParentAddress(v.as<std::u16string>()); }),
+                     true);
     slot.addProperty(readWrite<SlotImpl>(
         u"ParentAddressResolutionStrategy", Type::int32(),
         [](const auto& e) { return code(e.getParentAddressResolutionStrategy()); },
@@ -188,14 +204,13 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
             e.setParentAddressResolutionStrategy(ResolutionType{v.as<std::int32_t>()});
         }));
     slot.addProperty(reference<SlotImpl>(
-        u"ParentAddressResolutionCriteria", criteria,
-        [](const auto& e) { return ModelElement(e.getParentAddressResolutionCriteria()); },
+        u"ParentAddressResolutionCriteria", criteria, [](const auto& e) { return e.criteria_; },
         [](auto& e, const Value& v) { e.setParentAddressResolutionCriteria(refOf<ResolutionCriteria>(v)); }));
     slot.addProperty(readWrite<SlotImpl>(
         u"Address", Type::string(), [](const auto& e) { return e.getAddress(); },
         [](auto& e, const Value& v) { e.setAddress(v.as<std::u16string>()); }));
     slot.addProperty(reference<SlotImpl>(
-        u"HandlingArtifact", artifact, [](const auto& e) { return ModelElement(e.getHandlingArtifact()); },
+        u"HandlingArtifact", artifact, [](const auto& e) { return ModelElement(e.handlingArtifact_); },
         [](auto& e, const Value& v) { e.setHandlingArtifact(refOf<Artifact>(v)); }));
 
     MetaClass& relationship = make(relationship_, "vesk.Relationship", &element,
@@ -203,20 +218,27 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
     relationship.addProperty(readWrite<RelationshipImpl>(
         u"RelationshipType", Type::int32(), [](const auto& e) { return code(e.getType()); },
         [](auto& e, const Value& v) { e.setType(RelationshipType{v.as<std::int32_t>()}); }));
+    const rk::ixo::meta::Property source = relationship.addProperty(keyed(reference<RelationshipImpl>(
+        u"SourceItem", item, [](const auto& e) { return ModelElement(e.source_); },
+        [](auto& e, const Value& v) { e.setSourceItem(refOf<Item>(v)); })));
+    const rk::ixo::meta::Property destination = relationship.addProperty(keyed(reference<RelationshipImpl>(
+        u"DestinationItem", item, [](const auto& e) { return ModelElement(e.destination_); },
+        [](auto& e, const Value& v) { e.setDestinationItem(refOf<Item>(v)); })));
     relationship.addProperty(reference<RelationshipImpl>(
-        u"SourceItem", item, [](const auto& e) { return ModelElement(e.getSourceItem()); },
-        [](auto& e, const Value& v) { e.setSourceItem(refOf<Item>(v)); }));
-    relationship.addProperty(reference<RelationshipImpl>(
-        u"DestinationItem", item, [](const auto& e) { return ModelElement(e.getDestinationItem()); },
-        [](auto& e, const Value& v) { e.setDestinationItem(refOf<Item>(v)); }));
-    relationship.addProperty(reference<RelationshipImpl>(
-        u"Slot", slot, [](const auto& e) { return ModelElement(e.getSlot()); },
+        u"Slot", slot, [](const auto& e) { return e.slot_; },
         [](auto& e, const Value& v) { e.setSlot(refOf<Slot>(v)); }));
     relationship.addProperty(readWrite<RelationshipImpl>(
         u"DestinationIsOwner", Type::boolean(), [](const auto& e) { return e.destinationIsOwner; },
         [](auto& e, const Value& v) { e.setDestinationIsOwner(v.as<bool>()); }));
     relationship.addProperty(readOnly<RelationshipImpl>(u"IsConnected", Type::boolean(),
                                                         [](const auto& e) { return e.getIsConnected(); }));
+    // The places in the ends' collections, after the ends that put the relationship there.
+    relationship.addProperty(storeOnly(readWrite<RelationshipImpl>(
+        u"SourceOrder", Type::uint64(), [](const auto& e) { return e.outgoingHook.order; },
+        [](auto& e, const Value& v) { e.setSourceOrder(v.as<std::uint64_t>()); })));
+    relationship.addProperty(storeOnly(readWrite<RelationshipImpl>(
+        u"DestinationOrder", Type::uint64(), [](const auto& e) { return e.incomingHook.order; },
+        [](auto& e, const Value& v) { e.setDestinationOrder(v.as<std::uint64_t>()); })));
 
     MetaClass& property = make(sharedProperty_, "vesk.SharedProperty", &element,
                                [this] { return new SharedPropertyImpl(*sharedProperty_); });
@@ -230,9 +252,15 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
     property.addProperty(readWrite<SharedPropertyImpl>(
         u"Value", Type::string(), [](const auto& e) { return e.getValue(); },
         [](auto& e, const Value& v) { e.setValue(v.as<std::u16string>()); }));
-    property.addProperty(readWrite<SharedPropertyImpl>(
-        u"Associations", Type::referenceList(), [](const auto& e) { return elements(e.getAssociations()); },
-        [](auto& e, const Value& v) { e.replaceAssociations(handles<Item>(v.as<ElementList>())); }));
+    const rk::ixo::meta::Property associations = property.addProperty(keyed(readWrite<SharedPropertyImpl>(
+        u"Associations", Type::referenceList(), [](const auto& e) { return elements(e.associations_); },
+        [](auto& e, const Value& v) { e.replaceAssociations(handles<Item>(v.as<ElementList>())); })));
+
+    // An item's collections are those of the elements that refer to it; ItemImpl::kOutgoing and
+    // its siblings name them in this order.
+    item.addInverse(relationship, source);
+    item.addInverse(relationship, destination);
+    item.addInverse(property, associations);
 
     MetaClass& configuration = make(queryConfiguration_, "vesk.qrv.QueryConfiguration", &element,
                                     [this] { return new qrv::QueryConfigurationImpl(*queryConfiguration_); });
@@ -306,6 +334,9 @@ rk::ixo::meta::Property Artifact::parentArtifact() {
 }
 rk::ixo::meta::Property Artifact::address() {
     return pkg().artifactAddress;
+}
+rk::ixo::meta::Property Artifact::storage() {
+    return pkg().artifactStorageReference;
 }
 rk::ixo::meta::Property SharedProperty::id() {
     return pkg().sharedPropertyId;

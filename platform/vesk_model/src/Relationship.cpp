@@ -17,6 +17,8 @@ VESK_RELATIONSHIP_PROPERTY(sourceProperty, u"SourceItem")
 VESK_RELATIONSHIP_PROPERTY(destinationProperty, u"DestinationItem")
 VESK_RELATIONSHIP_PROPERTY(slotProperty, u"Slot")
 VESK_RELATIONSHIP_PROPERTY(ownerProperty, u"DestinationIsOwner")
+VESK_RELATIONSHIP_PROPERTY(sourceOrderProperty, u"SourceOrder")
+VESK_RELATIONSHIP_PROPERTY(destinationOrderProperty, u"DestinationOrder")
 #undef VESK_RELATIONSHIP_PROPERTY
 } // namespace
 
@@ -30,34 +32,75 @@ void RelationshipImpl::setDestinationIsOwner(bool flag) {
     changed(ownerProperty());
 }
 
+Item RelationshipImpl::getSourceItem() const {
+    return detail::loaded(source_);
+}
+
+Item RelationshipImpl::getDestinationItem() const {
+    return detail::loaded(destination_);
+}
+
+// The new end's stored members come first, then this relationship at the back.
 void RelationshipImpl::setSourceItem(const Item& item) {
-    if (source_.get() != item.get()) {
+    const bool changes = source_.get() != item.get();
+    if (changes) {
         if (ItemImpl* old = source_.get())
             old->outgoing_.list().erase(*this);
         source_ = item;
-        changed(sourceProperty());
     }
     if (ItemImpl* now = source_.get()) {
-        now->resolveCollections();
+        now->resolveInverse(ItemImpl::kOutgoing);
         now->outgoing_.list().push_back(*this);
     }
+    if (changes)
+        changed(sourceProperty());
 }
 
 void RelationshipImpl::setDestinationItem(const Item& item) {
-    if (destination_.get() != item.get()) {
+    const bool changes = destination_.get() != item.get();
+    if (changes) {
         if (ItemImpl* old = destination_.get())
             old->incoming_.list().erase(*this);
         destination_ = item;
-        changed(destinationProperty());
     }
     if (ItemImpl* now = destination_.get()) {
-        now->resolveCollections();
+        now->resolveInverse(ItemImpl::kIncoming);
         now->incoming_.list().push_back(*this);
     }
+    if (changes)
+        changed(destinationProperty());
+}
+
+void RelationshipImpl::setSourceOrder(std::uint64_t order) {
+    if (ItemImpl* s = source_.get())
+        s->outgoing_.list().reorder(*this, order);
+    else
+        outgoingHook.order = order;
+}
+
+void RelationshipImpl::setDestinationOrder(std::uint64_t order) {
+    if (ItemImpl* d = destination_.get())
+        d->incoming_.list().reorder(*this, order);
+    else
+        incomingHook.order = order;
+}
+
+void RelationshipImpl::loseSource() {
+    source_.reset();
+    changed(sourceProperty());
+}
+
+void RelationshipImpl::loseDestination() {
+    destination_.reset();
+    changed(destinationProperty());
+}
+
+void RelationshipImpl::orderChanged(bool outgoing) {
+    changed(outgoing ? sourceOrderProperty() : destinationOrderProperty());
 }
 
 Slot RelationshipImpl::getSlot() const {
-    return handle_cast<Slot>(slot_);
+    return handle_cast<Slot>(detail::loaded(slot_));
 }
 
 void RelationshipImpl::setSlot(const Slot& slot) {
@@ -81,17 +124,14 @@ void RelationshipImpl::onDestroy() {
 }
 
 Relationship Relationship::Builder::create() {
-    Relationship r = detail::createIn<Relationship>(model_, "relationship", [&](RelationshipImpl& e) {
+    // Joining the ends' collections inside the initialiser gives the relationship its order keys
+    // before the store hears of it.
+    return detail::createIn<Relationship>(model_, "relationship", [&](RelationshipImpl& e) {
         e.type_ = type_;
         e.destinationIsOwner = destinationIsOwner_;
-        e.source_ = source_;
-        e.destination_ = destination_;
+        e.setSourceItem(source_);
+        e.setDestinationItem(destination_);
     });
-    if (ItemImpl* s = source_.get())
-        s->addOutgoingRelationship(r);
-    if (ItemImpl* d = destination_.get())
-        d->addIncomingRelationship(r);
-    return r;
 }
 
 } // namespace vesk

@@ -49,6 +49,12 @@ void SharedPropertyImpl::setValue(const std::u16string& value) {
     changed(valueProperty());
 }
 
+const std::vector<Item>& SharedPropertyImpl::getAssociations() const {
+    for (const Item& item : associations_)
+        detail::loaded(item);
+    return associations_;
+}
+
 bool SharedPropertyImpl::isAssociated(const Item& item) const {
     return item && associated_.count(item.get()) != 0;
 }

@@ -6,8 +6,6 @@
 
 #include <rk/ixo/query/Query.hpp>
 
-#include <algorithm>
-
 namespace vesk {
 
 namespace {
@@ -25,8 +23,13 @@ VESK_SLOT_PROPERTY(handlingProperty, u"HandlingArtifact")
 } // namespace
 
 void SlotImpl::setParentAddress(const std::u16string& parentAddress) {
+    beginIndexedChange(parentAddressProperty());
     parentAddress_ = parentAddress;
-    changed(parentAddressProperty());
+    endIndexedChange(parentAddressProperty());
+}
+
+rk::ixo::meta::Property SlotImpl::parentAddress() {
+    return parentAddressProperty();
 }
 
 void SlotImpl::setParentAddressResolutionStrategy(ResolutionType strategy) {
@@ -35,7 +38,7 @@ void SlotImpl::setParentAddressResolutionStrategy(ResolutionType strategy) {
 }
 
 ResolutionCriteria SlotImpl::getParentAddressResolutionCriteria() const {
-    return handle_cast<ResolutionCriteria>(criteria_);
+    return handle_cast<ResolutionCriteria>(detail::loaded(criteria_));
 }
 
 void SlotImpl::setParentAddressResolutionCriteria(const ResolutionCriteria& criteria) {
@@ -52,43 +55,32 @@ void SlotImpl::setAddress(const std::u16string& address) {
     changed(addressProperty());
 }
 
+Artifact SlotImpl::getHandlingArtifact() const {
+    return detail::loaded(handlingArtifact_);
+}
+
 void SlotImpl::setHandlingArtifact(const Artifact& artifact) {
     handlingArtifact_ = artifact;
     changed(handlingProperty());
 }
 
-void SlotImpl::detachFromFile() {
-    if (parentFile_ == nullptr)
-        return;
-    auto& slots = parentFile_->slots_;
-    slots.erase(std::remove(slots.begin(), slots.end(), this), slots.end());
-    parentFile_ = nullptr;
-}
-
-void SlotImpl::refresh() {
-    detachFromFile();
-    if (strategy_ != ResolutionType::FILE_PATH || !isLive())
-        return;
-    rk::ixo::Model model = getModel();
-    if (!model)
-        return;
+Artifact SlotImpl::fileAt(const rk::ixo::Model& model, const std::u16string& address) {
     rk::ixo::query::Query<Artifact> files(model);
-    files.constrain(Artifact::address(), 0, rk::ixo::Value(rk::ixo::meta::Type::string(), parentAddress_));
+    files.constrain(Artifact::address(), 0, rk::ixo::Value(rk::ixo::meta::Type::string(), address));
     files.constrain(Artifact::parentArtifact(), 0,
                     rk::ixo::Value(rk::ixo::meta::Type::reference(), rk::ixo::ModelElement()));
-    if (Artifact file = files.singleResult()) {
-        parentFile_ = file.get();
-        parentFile_->slots_.push_back(this);
-    }
+    return files.singleResult();
 }
 
 Artifact SlotImpl::getParentFile() const {
-    return Artifact(parentFile_);
+    const rk::ixo::Model model = getModel();
+    if (strategy_ != ResolutionType::FILE_PATH || !model)
+        return Artifact();
+    return fileAt(model, parentAddress_);
 }
 
 void SlotImpl::onDestroy() {
     ItemImpl::onDestroy();
-    detachFromFile();
     rk::ixo::ModelElement criteria = std::move(criteria_);
     criteria_.reset();
     if (criteria && criteria.get()->isLive())

@@ -48,6 +48,11 @@ Statement& Statement::bindText(int i, std::string_view text) {
     return *this;
 }
 
+Statement& Statement::bindInt(int i, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, i, value);
+    return *this;
+}
+
 Statement& Statement::bindNull(int i) {
     sqlite3_bind_null(stmt_, i);
     return *this;
@@ -87,6 +92,10 @@ std::string_view Statement::blobColumn(int i) const {
     const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
     return p == nullptr ? std::string_view()
                         : std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
+std::int64_t Statement::intColumn(int i) const {
+    return sqlite3_column_int64(stmt_, i);
 }
 
 bool Statement::isNull(int i) const {

@@ -23,6 +23,7 @@ public:
     Statement& bindBlob(int i, const void* data, std::size_t n);
     Statement& bindText(int i, std::string_view text);
     Statement& bindNull(int i);
+    Statement& bindInt(int i, std::int64_t value);
     // True while a row is there; false when done.
     bool step();
     // Runs to the end, for statements without rows.
@@ -32,6 +33,7 @@ public:
     std::string_view textColumn(int i) const;
     std::string_view blobColumn(int i) const;
     bool isNull(int i) const;
+    std::int64_t intColumn(int i) const;
 
 private:
     sqlite3* db_ = nullptr;

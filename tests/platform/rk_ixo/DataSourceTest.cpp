@@ -41,20 +41,19 @@ public:
                 return materialize(model, s);
         return nullptr;
     }
-    ModelElementImpl* loadSingle(ModelImpl& model, const rk::ixo::meta::MetaClass&,
-                                 const rk::ixo::meta::Property&, const Value& value) override {
-        calls.push_back("load single");
+    void loadByKey(ModelImpl& model, const std::vector<const rk::ixo::meta::MetaClass*>&,
+                   const rk::ixo::meta::Property&, const Value& value) override {
+        calls.push_back("load by key");
         for (const Stored& s : stored)
             if (s.id == value.as<Uuid>())
-                return materialize(model, s);
-        return nullptr;
+                materialize(model, s);
     }
     void resolve(ModelImpl&, ModelElementImpl&) override { calls.push_back("resolve"); }
     void detach() override { calls.push_back("detach"); }
 
 private:
     ModelElementImpl* materialize(ModelImpl& model, const Stored& s) {
-        return model.materialize(vesk::Artifact::metaClass(), s.uuid, [&](ModelElementImpl& e) {
+        return model.materialize(vesk::Artifact::metaClass(), s.uuid, 1, [&](ModelElementImpl& e) {
             static_cast<vesk::ArtifactImpl&>(e).setId(s.id);
         });
     }
@@ -110,7 +109,7 @@ TEST(DataSource, LazyLookupsAskTheStoreOnAMissOnly) {
     EXPECT_EQ(a.model->size(), 1u);
     EXPECT_EQ(byId.singleResult(), loaded) << "found in the model the second time";
     EXPECT_EQ(a.model->findElement(uuid, 1), loaded);
-    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"load single"}))
+    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"load by key"}))
         << "materialising writes nothing back";
 }
 
@@ -144,12 +143,23 @@ TEST(DataSource, ProxiesAreFoundButNotListedUntilLoaded) {
     ModelElementImpl* proxy = a.model->findOrCreateProxy(vesk::Artifact::metaClass(), uuid);
     EXPECT_TRUE(proxy->isProxy());
     EXPECT_EQ(rk::ixo::query::Query<vesk::Artifact>(a.model).count(), 0u);
-    rk::ixo::ModelElement handle = a.model->findElement(uuid, 0);
-    (void)handle->getUuid(); // reading through the handle resolves it
-    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"resolve"}));
-    a.model->materialize(vesk::Artifact::metaClass(), uuid, nullptr);
+    a.model->materialize(vesk::Artifact::metaClass(), uuid, 1, nullptr);
     EXPECT_FALSE(proxy->isProxy());
     EXPECT_EQ(rk::ixo::query::Query<vesk::Artifact>(a.model).count(), 1u);
+    EXPECT_TRUE(a.source->calls.empty()) << "materialising writes nothing back";
+}
+
+// What a lookup hands out is loaded: a proxy the store holds nothing for reads as a destroyed
+// element, as a reference to an element destroyed in memory does.
+TEST(DataSource, AProxyTheStoreCannotFillEndsDestroyed) {
+    Attached a(2, 1);
+    const Uuid uuid = rk::ixo::newRandomUuid();
+    const rk::ixo::ModelElement proxy(a.model->findOrCreateProxy(vesk::Artifact::metaClass(), uuid));
+    EXPECT_FALSE(a.model->findElement(uuid, 0));
+    EXPECT_EQ(a.source->calls, (std::vector<std::string>{"resolve"}));
+    EXPECT_FALSE(proxy.get()->isLive());
+    EXPECT_FALSE(proxy.get()->isProxy());
+    EXPECT_EQ(a.model->peek(uuid), nullptr);
 }
 
 } // namespace

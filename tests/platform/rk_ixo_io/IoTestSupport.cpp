@@ -151,6 +151,9 @@ void expectSameModel(const Model& expected, const Model& actual) {
         EXPECT_EQ(x.getUuid(), y.getUuid()) << "element " << i;
         // Derived, read-only properties too: they show whether the loaded state hangs together.
         for (const meta::Property& p : x.metaClass().getAllProperties()) {
+            // What only stores keep (places in collections) is compared through the collections.
+            if (p.isPersistent() && !p.isInFiles())
+                continue;
             const Value vx = x.getValue(p);
             const Value vy = y.getValue(p);
             const std::string what = x.metaClass().getName() + "." + jw::i18n::to_string(p.getName());

@@ -7,7 +7,7 @@ using namespace vesk::test;
 using Files = std::vector<Artifact>;
 using Slots = std::vector<Slot>;
 
-TEST(Storage, HoldsItsFilesInTheOrderTheyCame) {
+TEST(Storage, HoldsTheFilesStoredInItInModelOrder) {
     Model m = Model::create();
     ArtifactStorage s1 = ArtifactStorage::Builder(m).create();
     ArtifactStorage s2 = ArtifactStorage::Builder(m).create();
@@ -53,18 +53,25 @@ struct SlotWorld {
     Slot slot = Slot::Builder(m).doSetParentAddress(u"/f").create();
 };
 
-TEST(Slots, RefreshJoinsTheFileOfTheParentAddress) {
+TEST(Slots, BelongToTheFirstFileOfTheirParentAddress) {
     SlotWorld w;
-    EXPECT_FALSE(w.slot->getParentFile()) << "nothing before a refresh";
-    w.slot->refresh();
     EXPECT_EQ(w.slot->getParentFile(), w.file);
     EXPECT_EQ(w.file->getSlots(), Slots{w.slot});
     EXPECT_TRUE(w.element->getSlots().empty());
 
     w.slot->refresh();
     Slot second = Slot::Builder(w.m).doSetParentAddress(u"/f").create();
-    second->refresh();
-    EXPECT_EQ(w.file->getSlots(), (Slots{w.slot, second})) << "each slot once, in the order they joined";
+    EXPECT_EQ(w.file->getSlots(), (Slots{w.slot, second})) << "each slot once, in model order";
+
+    // A slot made before its file, and a later file at the same address in another storage.
+    Slot early = Slot::Builder(w.m).doSetParentAddress(u"/g").create();
+    Artifact g = Artifact::Builder(w.m).doSetAddress(u"/g").create();
+    Artifact alsoG = Artifact::Builder(w.m).doSetAddress(u"/g").create();
+    EXPECT_EQ(early->getParentFile(), g);
+    EXPECT_EQ(g->getSlots(), Slots{early});
+    EXPECT_TRUE(alsoG->getSlots().empty());
+    g->setAddress(u"/h");
+    EXPECT_EQ(alsoG->getSlots(), Slots{early}) << "it follows the addresses";
 }
 
 TEST(Slots, JoinsNoFileWhenNoneMatches) {

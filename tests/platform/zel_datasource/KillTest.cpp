@@ -172,7 +172,7 @@ TEST_F(StoreTest, AWriterKilledDuringATransactionLeavesNoneOfIt) {
         makeRuns(m, 8000, 5);
         tx.commit();
     }
-    Model again = open(file);
+    Model again = open(file, 0);
     EXPECT_TRUE(byId<vesk::TaskEvidence>(again, runId(8004)));
 }
 

@@ -116,9 +116,9 @@ TEST_F(StoreTest, ATransactionIsOneStoreTransaction) {
     Model writer = open(file);
     auto tx = writer->beginTransaction(false);
     vesk::TaskEvidence::Builder(writer).doSetId(uuidFrom(1)).create();
-    EXPECT_FALSE(byId<vesk::TaskEvidence>(open(file), uuidFrom(1))) << "not visible before the commit";
+    EXPECT_FALSE(byId<vesk::TaskEvidence>(open(file, 0), uuidFrom(1))) << "not visible before the commit";
     tx.commit();
-    EXPECT_TRUE(byId<vesk::TaskEvidence>(open(file), uuidFrom(1)));
+    EXPECT_TRUE(byId<vesk::TaskEvidence>(open(file, 0), uuidFrom(1)));
 }
 
 TEST_F(StoreTest, AStoreOfAnotherPackageVersionIsRefusedUntouched) {

@@ -8,6 +8,8 @@
 
 #include <corvel/core/except/Exception.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace rk::ixo::io::detail {
@@ -33,11 +35,28 @@ const meta::Package& packageOf(const Model& model, ClassCatalog& catalog, const 
     return package != nullptr ? *package : meta::FrameworkPackage::getInstance();
 }
 
+// A reference to a destroyed element names nothing a file could hold: it is written as none, so
+// that the file loads again.
+Value withoutDeadReferences(Value v) {
+    const auto live = [](const ModelElement& e) { return e && e.get()->isLive(); };
+    if (const auto* e = std::get_if<ModelElement>(&v.payload()); e != nullptr && *e && !live(*e))
+        return Value(*v.type(), ModelElement());
+    if (const auto* list = std::get_if<ElementList>(&v.payload());
+        list != nullptr && !std::all_of(list->begin(), list->end(), live)) {
+        ElementList kept;
+        std::copy_if(list->begin(), list->end(), std::back_inserter(kept), live);
+        return Value(*v.type(), std::move(kept));
+    }
+    return v;
+}
+
 } // namespace
 
 void writeModel(const Model& model, SerializationOutput& output, DocumentWriter& writer) {
     if (!model)
         throw std::invalid_argument("rk::ixo::io: no model to serialize");
+    // A file holds the whole model, what a lazy store has not handed over yet included.
+    model->loadAll();
     ClassCatalog catalog;
     const meta::Package& package = packageOf(model, catalog, output.getPath());
     AtomicFile file(output.getPath());
@@ -49,7 +68,7 @@ void writeModel(const Model& model, SerializationOutput& output, DocumentWriter&
         const PersistedClass& c = catalog.of(impl.metaClass());
         writer.beginElement(out, c, impl.getUuid());
         for (const PersistedProperty& p : c.properties())
-            writer.property(out, p, impl.getValue(p.property));
+            writer.property(out, p, withoutDeadReferences(impl.getValue(p.property)));
         writer.endElement(out);
         file.flushIfFull();
     }

@@ -33,7 +33,7 @@ ValueKind kindOf(const meta::Type& type) {
 PersistedClass::PersistedClass(const meta::MetaClass& metaClass)
     : metaClass_(&metaClass), package_(meta::Package::findOwner(metaClass)) {
     for (const meta::Property& p : metaClass.getAllProperties())
-        if (p.isPersistent() && !p.isReadOnly())
+        if (p.isInFiles() && !p.isReadOnly())
             properties_.push_back({p, kindOf(p.getType()), jw::i18n::to_string(p.getName())});
 }
 

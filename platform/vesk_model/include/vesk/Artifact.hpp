@@ -17,10 +17,12 @@ public:
     void setAddress(const std::u16string& address);
     ArtifactStorage getStorage() const;
     void setStorage(const ArtifactStorage& storage);
-    Artifact getParentArtifact() const { return parent_; }
+    Artifact getParentArtifact() const;
     bool getIsFile() const { return isFile_; }
     bool getIsElement() const { return !isFile_; }
-    // The slots whose parent address names this file.
+    // The file-path slots whose parent address names this file: the first file of the model with
+    // that address. Found from the addresses each time, so that a slot made before its file, or
+    // not loaded yet, counts too.
     std::vector<Slot> getSlots() const;
 
     // Takes over the source's type, address, custom data, by-name properties, status word and
@@ -38,16 +40,12 @@ public:
     void setStatusWord(std::uint32_t status);
     void setDerivationFlag(bool derived);
 
-    detail::Hook<ArtifactImpl> storageHook;
-
 protected:
     void onDestroy() override;
     void onDestroyed() override;
 
 private:
     friend class Artifact::Builder;
-    friend class SlotImpl;
-    friend class ArtifactStorageImpl;
     friend class MetaPackageVesk;
     void setParentArtifact(const Artifact& parent);
     void setIsFile(bool isFile);
@@ -56,7 +54,6 @@ private:
     rk::ixo::ModelElement storage_;
     Artifact parent_;
     bool isFile_ = true;
-    std::vector<SlotImpl*> slots_;
 };
 
 class Artifact::Builder {

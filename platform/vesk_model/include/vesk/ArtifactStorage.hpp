@@ -16,9 +16,9 @@ public:
     void setId(const Uuid& id);
     const std::string& getCustomId() const { return customId_; }
     void setCustomId(const std::string& customId);
-    // The file artifacts stored here, in the order they came.
+    // The file artifacts stored here, in model order: those whose storage this is.
     std::vector<Artifact> getArtifacts() const;
-    std::size_t getNumberOfArtifacts() const { return artifacts_.size(); }
+    std::size_t getNumberOfArtifacts() const;
 
     ArtifactStorage copyInto(const rk::ixo::Model& model) const;
 
@@ -26,11 +26,8 @@ protected:
     void onDestroy() override;
 
 private:
-    friend class ArtifactImpl;
-
     Uuid id_{};
     std::string customId_;
-    detail::IntrusiveList<ArtifactImpl> artifacts_;
 };
 
 class ArtifactStorage::Builder {

@@ -52,6 +52,7 @@ public:
     static const rk::ixo::meta::MetaClass& metaClass();
     static rk::ixo::meta::Property parentArtifact();
     static rk::ixo::meta::Property address();
+    static rk::ixo::meta::Property storage();
 
     static Uuid createFileId(const std::u16string& address, const Uuid& storageId);
     static Uuid createElementId(const std::u16string& address, const Uuid& parentFileId);

@@ -55,10 +55,13 @@ private:
 };
 
 // Artifacts, task evidences and slots: id, type, relationships, shared data and by-name
-// properties.
+// properties. The relationships and the shared data are inverse collections of the class: a store
+// hands their members over when they are first used.
 class ItemImpl : public CustomDataHolderImpl {
 public:
     using SharedData = std::map<std::string, std::vector<SharedPropertyImpl*>>;
+    // The inverse collections, in the order the class declares them.
+    static constexpr std::size_t kOutgoing = 0, kIncoming = 1, kSharedData = 2;
 
     const Uuid& getId() const { return id_; }
     void setId(const Uuid& id);
@@ -66,11 +69,11 @@ public:
     void setType(const std::string& type);
 
     const RelationshipCollection& getOutgoingRelationships() const {
-        resolveCollections();
+        resolveInverse(kOutgoing);
         return outgoing_;
     }
     const RelationshipCollection& getIncomingRelationships() const {
-        resolveCollections();
+        resolveInverse(kIncoming);
         return incoming_;
     }
     // Idempotent: a relationship already there stays where it is. The relationship's end must be
@@ -82,8 +85,8 @@ public:
     void orderIncomingRelationships(const std::vector<Relationship>& order);
 
     // Shared data: the shared properties linked to the item, by name.
-    bool hasSharedData() const { return !sharedData_.empty(); }
-    bool hasSharedData(const std::string& name) const { return sharedData_.count(name) != 0; }
+    bool hasSharedData() const { return !sharedData().empty(); }
+    bool hasSharedData(const std::string& name) const { return sharedData().count(name) != 0; }
     // The linked shared property of that name and value, or null.
     SharedProperty findSharedProperty(const std::string& name, const std::u16string& value) const;
     std::vector<SharedProperty> getSharedProperties() const;
@@ -104,6 +107,14 @@ private:
     friend class SharedPropertyImpl;
     friend struct SharedDataAccess;
     friend class RelationshipImpl;
+
+    const SharedData& sharedData() const {
+        resolveInverse(kSharedData);
+        return sharedData_;
+    }
+    // Reorders a collection as given, telling the store of each relationship that moved.
+    void order(detail::IntrusiveList<RelationshipImpl>& list, const std::vector<Relationship>& order,
+               bool outgoing);
 
     Uuid id_{};
     std::string type_;

@@ -28,7 +28,8 @@ public:
     const rk::ixo::meta::MetaClass& queryConfiguration() const { return *queryConfiguration_; }
 
     // Descriptors of the indexed properties.
-    rk::ixo::meta::Property itemId, itemType, artifactAddress, artifactParent, sharedPropertyId, storageId;
+    rk::ixo::meta::Property itemId, itemType, artifactAddress, artifactParent, artifactStorageReference,
+        sharedPropertyId, storageId;
 
 private:
     MetaPackageVesk();

@@ -6,14 +6,15 @@
 namespace vesk {
 
 // A typed relationship from a source item to a destination item. The relationship is a member of
-// its source's outgoing and its destination's incoming collection; setting an end moves it.
+// its source's outgoing and its destination's incoming collection, at the place its order key for
+// that end gives; setting an end moves it to the back of the new end's collection.
 class RelationshipImpl : public rk::ixo::ModelElementImpl {
 public:
     explicit RelationshipImpl(const rk::ixo::meta::MetaClass& mc) : ModelElementImpl(mc) {}
 
     RelationshipType getType() const { return type_; }
-    Item getSourceItem() const { return source_; }
-    Item getDestinationItem() const { return destination_; }
+    Item getSourceItem() const;
+    Item getDestinationItem() const;
     void setSourceItem(const Item& item);
     void setDestinationItem(const Item& item);
     Slot getSlot() const;
@@ -37,6 +38,14 @@ private:
     friend class ItemImpl;
     void setType(RelationshipType type);
     void setDestinationIsOwner(bool flag);
+    // The order keys of the relationship in its ends' collections, as a store keeps them.
+    void setSourceOrder(std::uint64_t order);
+    void setDestinationOrder(std::uint64_t order);
+    // The item at an end went; the store hears that the end is empty.
+    void loseSource();
+    void loseDestination();
+    // Its place in an end's collection changed.
+    void orderChanged(bool outgoing);
 
     RelationshipType type_ = RelationshipType{0};
     Item source_;

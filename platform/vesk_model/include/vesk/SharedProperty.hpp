@@ -22,7 +22,7 @@ public:
     void setValue(const std::u16string& value);
 
     // Associations in the order they were made.
-    const std::vector<Item>& getAssociations() const { return associations_; }
+    const std::vector<Item>& getAssociations() const;
     std::size_t getNumberOfAssociations() const { return associations_.size(); }
     bool isAssociated(const Item& item) const;
     // Nothing when the item is already associated.
@@ -38,6 +38,7 @@ protected:
 
 private:
     friend class ItemImpl;
+    friend class MetaPackageVesk;
     void forgetItem(ItemImpl& item);
 
     Uuid id_{};

@@ -21,28 +21,31 @@ public:
     void setParentAddressResolutionCriteria(const ResolutionCriteria& criteria);
     const std::u16string& getAddress() const { return address_; }
     void setAddress(const std::u16string& address);
-    Artifact getHandlingArtifact() const { return handlingArtifact_; }
+    Artifact getHandlingArtifact() const;
     void setHandlingArtifact(const Artifact& artifact);
 
-    // Joins the slot to the slots of the file its parent address names (file-path strategy), in
-    // its own model; a slot resolved by symbol belongs to no file.
-    void refresh();
-    // The file whose slots hold this slot, or null.
+    // A slot of the file-path strategy belongs to the slots of the file its parent address names,
+    // found from the addresses whenever they are asked for; nothing is kept to refresh.
+    void refresh() {}
+    // The file whose slots hold this slot, or null; a slot resolved by symbol belongs to no file.
     Artifact getParentFile() const;
+
+    // The first file of the model, in model order, at that address.
+    static Artifact fileAt(const rk::ixo::Model& model, const std::u16string& address);
+    // The query descriptor of the parent address.
+    static rk::ixo::meta::Property parentAddress();
 
 protected:
     void onDestroy() override;
 
 private:
-    friend class ArtifactImpl;
-    void detachFromFile();
+    friend class MetaPackageVesk;
 
     std::u16string parentAddress_;
     ResolutionType strategy_ = ResolutionType::FILE_PATH;
     rk::ixo::ModelElement criteria_;
     std::u16string address_;
     Artifact handlingArtifact_;
-    ArtifactImpl* parentFile_ = nullptr;
 };
 
 class Slot::Builder {

@@ -32,6 +32,13 @@ struct CannotOpen : lumvrex::BaseMsgID {
     }
 };
 
+// Another graph writes to the store: in this process or in another one.
+struct StoreInUse : lumvrex::BaseMsgID {
+    explicit StoreInUse(const std::string& path) : BaseMsgID("vyt_zel:datasource", "StoreInUse", 1) {
+        args[0] = path;
+    }
+};
+
 struct WriteFailed : lumvrex::BaseMsgID {
     explicit WriteFailed(const std::string& reason) : BaseMsgID("vyt_zel:datasource", "WriteFailed", 1) {
         args[0] = reason;

@@ -85,19 +85,24 @@ public:
 
     // --- elements -------------------------------------------------------------------------------
     // The element with that element uuid, or a null handle. With find behaviour 1 a model with a
-    // lazy data source also asks the store.
+    // lazy data source also asks the store. A proxy is loaded first; one the store cannot fill
+    // gives a null handle.
     ModelElement findElement(const Uuid& uuid, int findBehaviour) const;
+    // For data sources: the loaded element or proxy of that uuid, asking no one; null when none.
+    ModelElementImpl* peek(const Uuid& uuid) const;
     // Makes an element of a concrete class; `init` fills its fields before it joins the indexes.
     // A null uuid draws a random one; a uuid already present throws.
     ModelElementImpl* createElement(const meta::MetaClass& metaClass, const Uuid* uuid,
                                     const Initializer& init);
     void destroyElement(ModelElementImpl& element);
     // Gives an element another element uuid (for tests and tools); throws when the uuid is taken.
+    // A store is brought in step: the row and every stored reference to the element follow.
     void changeElementUuid(ModelElementImpl& element, const Uuid& uuid);
     // Number of loaded elements.
     std::size_t size() const noexcept { return loaded_; }
 
-    // Destroys every element; the model, its identity and its data source stay.
+    // Destroys every element; the model, its identity and its data source stay. What the store held
+    // is no longer part of the model: a writing store is emptied, a reading one no longer asked.
     void destroyAllContents();
     // Moves every element of the other model into this one, in the other model's order, as if it
     // had been made here (a store is told of each); the other model is left empty. Nothing moves
@@ -119,22 +124,38 @@ public:
                           int toDataSourceSync, int timing);
     int toModelSync() const noexcept { return toModelSync_; }
     int toDataSourceSync() const noexcept { return toDataSourceSync_; }
-    bool loadsLazily() const noexcept { return dataSource_ && toModelSync_ == 2; }
+    // Whether a store may hold elements the model has not loaded.
+    bool loadsLazily() const noexcept { return dataSource_ && toModelSync_ == 2 && !storeLoaded_; }
     bool writesThrough() const noexcept { return dataSource_ && toDataSourceSync_ == 1 && !loading_; }
     // True while the model takes in what a store or a clearing gives it.
     bool isLoading() const noexcept { return loading_; }
+    // Loads everything a lazy store holds; the store has nothing more to give afterwards.
+    void loadAll();
     // Before a query over every element of a concrete class: a lazy store hands over what it
     // holds of the class, once per class.
     void loadExtent(const meta::MetaClass& concreteClass);
+    // Before a query on an indexed property: a lazy store hands over the elements of those concrete
+    // classes that have the value, once per value that the model indexes.
+    void loadKeyed(const std::vector<const meta::MetaClass*>& concreteClasses, const meta::Property& property,
+                   const Value& value);
+    // Loads the members of an element's inverse collection i from a lazy store.
+    void loadInverse(ModelElementImpl& element, std::size_t i);
 
     // For data sources: an element known only by uuid and class until it is resolved. Proxies are
-    // found by uuid but are not in the extents until they are loaded.
+    // found by uuid but are not in the extents until they are loaded. An element this model
+    // destroyed comes back as a destroyed element.
     ModelElementImpl* findOrCreateProxy(const meta::MetaClass& metaClass, const Uuid& uuid);
-    // Fills a proxy (or makes a new element) from the store without writing it back.
-    ModelElementImpl* materialize(const meta::MetaClass& metaClass, const Uuid& uuid,
+    // Fills a proxy (or makes a new element) from the store, at the sequence the store recorded,
+    // without writing it back. Null for an element this model destroyed, whose row a reading store
+    // still holds.
+    ModelElementImpl* materialize(const meta::MetaClass& metaClass, const Uuid& uuid, std::uint64_t sequence,
                                   const Initializer& init);
+    // A proxy the store holds nothing for: it leaves the model as a destroyed element.
+    void forgetProxy(ModelElementImpl& proxy);
 
     // --- queries --------------------------------------------------------------------------------
+    // The loaded elements of a concrete class, and of it with a value of an indexed property, in
+    // model order; null when there are none.
     const detail::ListHead* extent(const meta::MetaClass& concreteClass) const;
     const detail::ListHead* indexList(const meta::MetaClass& concreteClass, const meta::Property& property,
                                       const detail::IndexKey& key) const;
@@ -158,6 +179,13 @@ private:
     };
 
     Extent& extentFor(const meta::MetaClass& concreteClass);
+    detail::ListHead* findIndexList(const meta::MetaClass& concreteClass, const meta::Property& property,
+                                    const detail::IndexKey& key) const;
+    ModelElementImpl* make(const meta::MetaClass& metaClass, const Uuid& uuid, std::uint64_t sequence,
+                           const Initializer& init);
+    bool extentComplete(const meta::MetaClass& concreteClass) const;
+    // Stored references to the element follow a change of its uuid.
+    void rewriteReferencesTo(const ModelElementImpl& element);
     void link(ModelElementImpl& element);
     void unlink(ModelElementImpl& element);
     // adoptContents' two ways: moving in seq order, the elements of other.
@@ -178,9 +206,12 @@ private:
     bool destroyed_ = false;
     bool loading_ = false;
     std::shared_ptr<datasource::DataSource> dataSource_;
-    // Classes whose stored elements are all in the model; all of them once the model was cleared.
+    // Classes whose stored elements are all in the model.
     std::unordered_set<const meta::MetaClass*> completeExtents_;
-    bool allExtentsComplete_ = false;
+    // Everything stored is loaded, or was dropped by a clearing: the store is not asked again.
+    bool storeLoaded_ = false;
+    // Elements of a reading store that this model destroyed: their rows stay, and must not load.
+    std::unordered_set<Uuid, UuidHash> removedFromStore_;
     int toModelSync_ = 0;
     int toDataSourceSync_ = 0;
     int syncTiming_ = 0;

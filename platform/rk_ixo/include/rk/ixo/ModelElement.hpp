@@ -78,12 +78,13 @@ public:
     // Destroys the element and what it owns; handles stay valid but refer to a dead element.
     void destroy();
 
-    // Loads a proxy's content from the model's data source; nothing for a loaded element.
+    // Loads a proxy's content from the model's data source; nothing for a loaded element. A proxy
+    // whose element the store does not hold ends as a destroyed element.
     void resolve();
-    // For data sources: the element's collections are in the store and load on first use.
-    void markCollectionsPending() noexcept { collectionsPending_ = true; }
-    // Loads collections the data source left pending; every reader and writer of a collection
-    // calls it first, so that stored members come before new ones.
+    // Loads an inverse collection (entry i of the class's getInverses) that the store holds members
+    // of; every reader and writer of the collection calls it first, so that stored members come
+    // before new ones. resolveCollections loads all of them.
+    void resolveInverse(std::size_t i) const;
     void resolveCollections() const;
 
     Value getValue(const meta::Property& property,
@@ -93,7 +94,7 @@ public:
     // Copies every plain (non-reference) persistent property from an element of the same class.
     void copyPlainPropertiesFrom(const ModelElementImpl& source);
 
-    static constexpr std::size_t kLinkCount = 5;
+    static constexpr std::size_t kLinkCount = 6;
 
 protected:
     explicit ModelElementImpl(const meta::MetaClass& metaClass) noexcept : metaClass_(&metaClass) {}
@@ -125,7 +126,8 @@ private:
     // Set while the model destroys the element, so that the store hears of it once even when a
     // cascade destroys it again from within.
     bool destroying_ = false;
-    mutable bool collectionsPending_ = false;
+    // Bit i: inverse collection i still has members in the store only.
+    mutable std::uint8_t pendingInverses_ = 0;
     // Slot 0 links the element into its class extent; the others into property indexes.
     std::array<detail::Link, kLinkCount> links_{};
 };

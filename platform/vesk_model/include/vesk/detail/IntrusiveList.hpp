@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -8,15 +9,17 @@ namespace vesk::detail {
 
 template <class T> class IntrusiveList;
 
-// A node's membership in one IntrusiveList; a node is in at most one list per hook.
+// A node's membership in one IntrusiveList; a node is in at most one list per hook. The order key
+// places it in the list, and outlives a membership so that a store can keep it.
 template <class T> struct Hook {
     T* prev = nullptr;
     T* next = nullptr;
     IntrusiveList<T>* owner = nullptr;
+    std::uint64_t order = 0;
 };
 
-// Ordered, duplicate-free list of nodes linked through a hook of theirs: O(1) append, removal and
-// membership test, so collections never scan.
+// Ordered, duplicate-free list of nodes linked through a hook of theirs, in ascending order keys:
+// O(1) append, removal and membership test, so collections never scan.
 template <class T> class IntrusiveList {
 public:
     using HookOf = Hook<T>& (*)(T&);
@@ -32,22 +35,41 @@ public:
     T* back() const { return tail_; }
     bool contains(T& node) const { return hook_(node).owner == this; }
 
-    // Appends the node, taking it out of any other list of the same hook; nothing when present.
+    // Appends the node with the next order key, taking it out of any other list of the same hook;
+    // nothing when present.
     void push_back(T& node) {
         Hook<T>& h = hook_(node);
         if (h.owner == this)
             return;
         if (h.owner != nullptr)
             h.owner->erase(node);
-        h.prev = tail_;
-        h.next = nullptr;
-        h.owner = this;
-        (tail_ != nullptr ? hook_(*tail_).next : head_) = &node;
-        tail_ = &node;
-        ++size_;
+        h.order = (tail_ != nullptr ? hook_(*tail_).order : 0) + 1;
+        link(node, tail_);
     }
 
-    // Moves a member to the end; used to restore a stored order.
+    // Gives a node another order key, in this list or, when it is in none, for the list it joins
+    // next through place.
+    void reorder(T& node, std::uint64_t order) {
+        const bool member = erase(node);
+        hook_(node).order = order;
+        if (member)
+            place(node);
+    }
+
+    // Inserts the node by its order key, from the back: a node with the largest key is O(1).
+    void place(T& node) {
+        Hook<T>& h = hook_(node);
+        if (h.owner == this)
+            return;
+        if (h.owner != nullptr)
+            h.owner->erase(node);
+        T* after = tail_;
+        while (after != nullptr && hook_(*after).order > h.order)
+            after = hook_(*after).prev;
+        link(node, after);
+    }
+
+    // Moves a member to the end with the next order key; used to restore a saved order.
     void moveToBack(T& node) {
         if (!contains(node))
             return;
@@ -61,7 +83,8 @@ public:
             return false;
         (h.prev != nullptr ? hook_(*h.prev).next : head_) = h.next;
         (h.next != nullptr ? hook_(*h.next).prev : tail_) = h.prev;
-        h = Hook<T>{};
+        h.prev = h.next = nullptr;
+        h.owner = nullptr;
         --size_;
         return true;
     }
@@ -82,6 +105,17 @@ public:
     }
 
 private:
+    // Links the node after `after` (null: at the front).
+    void link(T& node, T* after) {
+        Hook<T>& h = hook_(node);
+        h.prev = after;
+        h.next = after != nullptr ? hook_(*after).next : head_;
+        h.owner = this;
+        (h.next != nullptr ? hook_(*h.next).prev : tail_) = &node;
+        (after != nullptr ? hook_(*after).next : head_) = &node;
+        ++size_;
+    }
+
     HookOf hook_;
     T* head_ = nullptr;
     T* tail_ = nullptr;

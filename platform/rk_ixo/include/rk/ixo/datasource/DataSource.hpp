@@ -3,6 +3,9 @@
 #include <rk/ixo/ModelElement.hpp>
 #include <rk/ixo/Value.hpp>
 
+#include <cstdint>
+#include <vector>
+
 namespace rk::ixo {
 class ModelImpl;
 namespace meta {
@@ -29,18 +32,22 @@ public:
     virtual void elementChanged(const ModelElementImpl& element, const meta::Property& property) = 0;
     virtual void elementDestroyed(const ModelElementImpl& element) = 0;
     virtual void allElementsDestroyed() = 0;
+    // The element had `oldUuid` until now; the model rewrites what refers to it afterwards.
+    virtual void elementUuidChanged(const ModelElementImpl&, const Uuid&) {}
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;
 
+    // The first sequence after every stored element's, so that new elements follow them in model
+    // order.
+    virtual std::uint64_t nextSequence() { return 1; }
     // Materialises the element with that element uuid; null when the store has none.
     virtual ModelElementImpl* loadByUuid(ModelImpl& model, const Uuid& uuid) = 0;
-    // Materialises the first element of the class (or a subclass) whose property equals the value.
-    virtual ModelElementImpl* loadSingle(ModelImpl& model, const meta::MetaClass& metaClass,
-                                         const meta::Property& property, const Value& value) = 0;
-    // Fills a proxy that the store made earlier.
+    // Materialises every stored element of those concrete classes whose key property has the value
+    // (for a reference list: holds the one element the value lists).
+    virtual void loadByKey(ModelImpl& model, const std::vector<const meta::MetaClass*>& concreteClasses,
+                           const meta::Property& property, const Value& value) = 0;
+    // Fills a proxy that the store made earlier; a proxy it holds no element for stays one.
     virtual void resolve(ModelImpl& model, ModelElementImpl& proxy) = 0;
-    // Loads what an element's collections hold in the store, for an element it marked pending.
-    virtual void loadCollections(ModelImpl&, ModelElementImpl&) {}
     // Materialises every stored element of that concrete class that the model does not hold yet,
     // so that queries over all elements of the class see the store's.
     virtual void loadExtent(ModelImpl&, const meta::MetaClass&) {}

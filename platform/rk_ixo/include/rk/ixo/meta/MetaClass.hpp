@@ -9,11 +9,20 @@
 
 namespace rk::ixo::meta {
 
+// A collection an element holds by reference of others: the elements of `memberClass` whose
+// `memberProperty` (a key reference or reference list) names it. A store loads it on first use.
+struct InverseCollection {
+    const MetaClass* memberClass = nullptr;
+    Property memberProperty;
+};
+
 // A class of elements: its names, its base, its properties and how to make an instance.
 // Meta classes live for the whole process; they are compared by identity.
 class MetaClass {
 public:
     using Factory = std::function<ModelElementImpl*()>;
+    // An element holds at most this many inverse collections, one pending bit each.
+    static constexpr std::size_t kMaxInverses = 8;
 
     // A null factory makes the class abstract.
     MetaClass(std::string qualifiedName, std::string hostClassName, const MetaClass* base, Factory factory);
@@ -41,6 +50,12 @@ public:
     const std::vector<Property>& getIndexedProperties() const { return indexedProperties_; }
     // This class, when concrete, and every concrete class derived from it.
     const std::vector<const MetaClass*>& getConcreteClasses() const { return concrete_; }
+    // The inverse collections of this class and its bases. An element's pending bit i stands for
+    // entry i.
+    const std::vector<InverseCollection>& getInverses() const { return inverses_; }
+    // Declares an inverse collection for this class and every class derived from it; the member
+    // property must be a key. A base class declares its own before a derived class does.
+    void addInverse(const MetaClass& memberClass, const Property& memberProperty);
 
     // Declares a property; its owner is set to this class. Indexed properties take the next free
     // link slot.
@@ -58,6 +73,7 @@ private:
     Factory factory_;
     std::size_t index_;
     std::deque<PropertyImpl> own_;
+    std::vector<InverseCollection> inverses_;
     std::vector<Property> allProperties_;
     std::vector<Property> indexedProperties_;
     std::vector<const MetaClass*> concrete_;

@@ -24,6 +24,11 @@ struct PropertyImpl {
     bool persistent = true;
     // Whether the model reports changes of it; a store keeps only what it is told about.
     bool reportsChanges = true;
+    // Written to files too; false for what only a store keeps (orders of collections).
+    bool inFiles = true;
+    // A store can find elements by it (indexed properties are keys as well): a reference whose
+    // inverse a class collects, say.
+    bool key = false;
     Getter get;
     Setter set; // empty for derived, read-only properties
 };
@@ -43,6 +48,8 @@ public:
     bool isIndexed() const { return p_->indexSlot != 0; }
     bool isPersistent() const { return p_->persistent; }
     bool reportsChanges() const { return p_->reportsChanges; }
+    bool isInFiles() const { return p_->persistent && p_->inFiles; }
+    bool isKey() const { return p_->key || p_->indexSlot != 0; }
     bool isReadOnly() const { return !p_->set; }
     const PropertyImpl* impl() const { return p_; }
 

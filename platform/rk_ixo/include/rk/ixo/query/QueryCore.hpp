@@ -51,7 +51,7 @@ public:
     std::size_t count() const;
     // Results from offset; limit 0 means no limit.
     Cursor open(std::size_t offset = 0, std::size_t limit = 0) const;
-    // The first result; a model that loads lazily asks its data source when it has none loaded.
+    // The first result in model order.
     ModelElement singleResult() const;
 
     const Model& model() const { return model_; }
@@ -59,7 +59,8 @@ public:
 
 private:
     std::vector<const meta::MetaClass*> classes() const;
-    void loadExtents() const;
+    // What a lazy store holds of the query's elements comes in first.
+    void load() const;
     // Over the loaded elements only.
     Cursor scan(std::size_t offset, std::size_t limit) const;
     // Index of the constraint answered from an index, if one is.

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ElementCodec.hpp"
+#include "Sqlite.hpp"
+#include "StoreFile.hpp"
+#include "StoreLock.hpp"
+
+#include <zel_datasource/DataSource.hpp>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace zel_datasource::detail {
+
+// The store of one model over one file: every element a row of its class, uuid, sequence, key
+// columns and encoded properties; key reference lists in the link table. What the meta classes
+// say (keys, inverse collections) is all it knows of the artifact model.
+class Store final : public DataSource {
+public:
+    // Opens the store file, which `file` has checked or made; a writing store claims it.
+    Store(const StoreFile& file, bool writing);
+    ~Store() override;
+
+    void elementCreated(const rk::ixo::ModelElementImpl& e) override;
+    void elementChanged(const rk::ixo::ModelElementImpl& e, const rk::ixo::meta::Property& p) override;
+    void elementDestroyed(const rk::ixo::ModelElementImpl& e) override;
+    void allElementsDestroyed() override;
+    void elementUuidChanged(const rk::ixo::ModelElementImpl& e, const rk::ixo::Uuid& oldUuid) override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+
+    std::uint64_t nextSequence() override;
+    rk::ixo::ModelElementImpl* loadByUuid(rk::ixo::ModelImpl& model, const rk::ixo::Uuid& uuid) override;
+    void loadByKey(rk::ixo::ModelImpl& model, const std::vector<const rk::ixo::meta::MetaClass*>& classes,
+                   const rk::ixo::meta::Property& property, const rk::ixo::Value& value) override;
+    void resolve(rk::ixo::ModelImpl& model, rk::ixo::ModelElementImpl& proxy) override;
+    void loadExtent(rk::ixo::ModelImpl& model, const rk::ixo::meta::MetaClass& concreteClass) override;
+    void detach() override;
+
+private:
+    struct Row {
+        std::uint64_t seq;
+        rk::ixo::Uuid uuid;
+        std::string className;
+        std::string data;
+    };
+    struct ClassInfo {
+        std::vector<StoredProperty> stored;
+        // The class's property for each key column, null where it has none.
+        std::vector<rk::ixo::meta::Property> columns;
+        std::vector<rk::ixo::meta::Property> links;
+    };
+
+    template <class F> void write(F&& f);
+    void rollback() noexcept;
+    void checkUnmoved();
+    const ClassInfo& info(const rk::ixo::meta::MetaClass& c);
+    // Binds the key columns and the data from parameter `first` on.
+    void bindRow(Statement& s, const rk::ixo::ModelElementImpl& e, int first);
+    void insertLinks(const rk::ixo::ModelElementImpl& e, const rk::ixo::meta::Property& p);
+    // The rows a statement of sequence, uuid, class and data gives.
+    std::vector<Row> rowsOf(Statement& q);
+    rk::ixo::ModelElement target(rk::ixo::ModelImpl& model, const StoredReference& r,
+                                 const rk::ixo::meta::Property& property);
+    rk::ixo::ModelElementImpl* materializeRow(rk::ixo::ModelImpl& model, const Row& row);
+
+    const StoreLayout layout_;
+    std::unique_ptr<StoreLock> lock_;
+    std::unique_ptr<Database> db_;
+    Statement insert_, update_, erase_, eraseLinks_, eraseLinksOf_, insertLink_, eraseAll_, eraseAllLinks_,
+        changeUuid_, byUuid_, byClass_, byLink_, lastSequence_, begin_, commit_;
+    // Per key column: rows of a class with a value, and with none.
+    std::vector<Statement> byKey_, byNoKey_;
+    std::unordered_map<const rk::ixo::meta::MetaClass*, ClassInfo> classes_;
+    bool inTransaction_ = false;
+    bool failed_ = false;
+};
+
+} // namespace zel_datasource::detail

@@ -1,0 +1,254 @@
+#include "EditingFixture.hpp"
+#include "TempDir.hpp"
+
+#include <vesk/qrv/RelationshipRules.hpp>
+#include <vesk/qrv/UnresolvedRelationshipBuilder.hpp>
+
+#include <zel_datasource/DataSource.hpp>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// A graph opened over the store of another answers as that graph did, for what the reopened graph
+// has not loaded yet as well.
+namespace {
+
+namespace fs = std::filesystem;
+namespace factory = vesk::qrv::UnresolvedRelationshipBuilderFactory;
+using vesk::qrv::Graph;
+using R = vesk::RelationshipType;
+using namespace vesk::qrv::test;
+
+class StoreFidelity : public GraphEditing {
+public:
+    TempDir dir;
+    std::u16string path = (dir / "graph.db").u16string();
+
+    void SetUp() override { graph.reset(new Graph(path, false)); }
+    // The graph over the store again, nothing loaded.
+    void reopen(bool readOnly = false) {
+        graph.reset();
+        graph.reset(new Graph(path, readOnly));
+    }
+    static std::string uuidText(const rk::ixo::ModelElement& e) {
+        return e ? boost::uuids::to_string(e.get()->getUuid()) : "-";
+    }
+    std::vector<std::string> uuidsOf(const std::vector<vesk::Artifact>& artifacts) {
+        std::vector<std::string> out;
+        for (const auto& a : artifacts)
+            out.push_back(uuidText(a));
+        return out;
+    }
+};
+
+TEST_F(StoreFidelity, ASaveRightAfterOpeningWritesEveryStoredElement) {
+    const auto ws = storage("ws");
+    const auto f = file(u"/p/f.mdl", ws);
+    draw(f, R::CONTAINS, element(u"e", f));
+    reopen();
+    for (auto [save, load] : {std::pair{&Graph::saveAsXml, &Graph::loadFromXml},
+                              std::pair{&Graph::saveAsJson, &Graph::loadFromJson}}) {
+        const std::u16string file = (dir / "saved").u16string();
+        EXPECT_TRUE(((*graph).*save)(file));
+        Graph copy(u"", false);
+        (copy.*load)(file);
+        const auto loaded = copy.getArtifactByAddress(u"/p/f.mdl", "ws");
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->getOutgoingRelationships().size(), 1u);
+        EXPECT_TRUE(copy.getArtifactByAddress(u"e", u"/p/f.mdl", "ws"));
+    }
+}
+
+TEST_F(StoreFidelity, RemovingAStorageRemovesItsFilesThatAreNotLoaded) {
+    const auto ws = storage("ws");
+    file(u"/p/a.mdl", ws);
+    file(u"/p/b.mdl", ws);
+    reopen();
+    ASSERT_TRUE(graph->removeStorage(graph->getStorageByCustomId("ws")));
+    EXPECT_FALSE(graph->getArtifactByAddress(u"/p/a.mdl", "ws"));
+    EXPECT_TRUE(graph->getAllFileArtifacts().empty());
+    reopen();
+    EXPECT_FALSE(graph->getArtifactByAddress(u"/p/b.mdl", "ws"));
+    EXPECT_TRUE(graph->getAllFileArtifacts().empty());
+}
+
+TEST_F(StoreFidelity, AMovedFileTakesItsSlotsAlong) {
+    struct Case {
+        const char* label;
+        bool slotFirst; // the slot made before its file was added
+        bool reopened;
+    };
+    for (const Case& c :
+         {Case{"in memory", false, false}, Case{"slot first, in memory", true, false},
+          Case{"over the store", false, true}, Case{"slot first, over the store", true, true}}) {
+        SCOPED_TRACE(c.label);
+        renewGraph();
+        graph.reset(new Graph((dir / (std::string(c.label) + ".db")).u16string(), false));
+        const auto ws = storage("ws");
+        const auto owner = file(u"/p/owner.mdl", ws);
+        vesk::Relationship open;
+        if (c.slotFirst)
+            open = unresolved(owner, R::REQUIRES, false, slot(u"/p/f.mdl"));
+        const auto f = file(u"/p/f.mdl", ws);
+        if (!c.slotFirst)
+            open = unresolved(owner, R::REQUIRES, false, slot(u"/p/f.mdl"));
+        if (c.reopened) {
+            const std::u16string p = (dir / (std::string(c.label) + ".db")).u16string();
+            graph.reset();
+            graph.reset(new Graph(p, false));
+        }
+        const auto moved = graph->moveArtifact(graph->getArtifactByAddress(u"/p/f.mdl", "ws"),
+                                               vesk::ArtifactStorage(), u"/p/g.mdl");
+        ASSERT_TRUE(moved);
+        const auto o = graph->getArtifactByAddress(u"/p/owner.mdl", "ws");
+        ASSERT_EQ(o->getOutgoingRelationships().size(), 1u);
+        const vesk::Slot s = o->getOutgoingRelationships().front()->getSlot();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->getParentAddress(), u"/p/g.mdl");
+    }
+}
+
+TEST_F(StoreFidelity, AnItemLoadedFromTheStoreHasItsSharedData) {
+    const auto ws = storage("ws");
+    const auto f = file(u"/p/f.mdl", ws);
+    graph->linkSharedProperty(graph->addSharedProperty(foreignProperty("unit", u"u1")), f);
+    reopen();
+    const auto loaded = graph->getArtifactByAddress(u"/p/f.mdl", "ws");
+    EXPECT_TRUE(loaded->hasSharedData("unit"));
+    EXPECT_TRUE(loaded->findSharedProperty("unit", u"u1"));
+}
+
+TEST_F(StoreFidelity, RulesInDebugModeSeeRelationshipsOfItemsNotLoaded) {
+    const auto ws = storage("ws");
+    const auto f = file(u"/p/f.mdl", ws);
+    const auto e1 = element(u"e1", f);
+    const auto e2 = element(u"e2", f);
+    draw(f, R::CONTAINS, e1);
+    draw(e1, R::CONTAINS, e2);
+    draw(task("T1"), R::DERIVES, e2);
+    const auto t2 = task("T2");
+    draw(e1, R::REQUIRES, t2);
+    reopen();
+    Graph::DebugMode = true;
+    const auto fileAgain = graph->getArtifactByAddress(u"/p/f.mdl", "ws");
+    const auto taskAgain = graph->getTaskEvidenceByCustomId("sim", "T2");
+    // T2 is fed by e1 of f: DERIVES_2. A task under f derives e2 already: DERIVES_3 (checked by
+    // a task without that input).
+    EXPECT_EQ(raised([&] { vesk::qrv::checkRelationshipRules(taskAgain, R::DERIVES, fileAgain); }),
+              ruleViolation("DERIVES_2"));
+    EXPECT_EQ(raised([&] {
+                  vesk::qrv::checkRelationshipRules(graph->try_createTaskEvidence("sim", "T3").first,
+                                                    R::DERIVES, fileAgain);
+              }),
+              ruleViolation("DERIVES_3"));
+}
+
+TEST_F(StoreFidelity, AReadingGraphForgetsTheStoreOnceALoadReplacedItsContents) {
+    const auto ws = storage("ws");
+    file(u"/p/old.mdl", ws);
+    Graph other(u"", false);
+    other.try_createArtifact(u"/p/new.mdl", other.addStorage(foreignStorage("ws")));
+    const std::u16string saved = (dir / "new.xml").u16string();
+    other.saveAsXml(saved);
+    reopen(true);
+    graph->loadFromXml(saved);
+    EXPECT_TRUE(graph->getArtifactByAddress(u"/p/new.mdl", "ws"));
+    EXPECT_FALSE(graph->getArtifactByAddress(u"/p/old.mdl", "ws"));
+    EXPECT_EQ(graph->getAllFileArtifacts().size(), 1u);
+}
+
+TEST_F(StoreFidelity, ALoadedFileIsExactlyWhatTheStoreHoldsAfterwards) {
+    const auto ws = storage("ws");
+    const auto a = file(u"/p/a.mdl", ws);
+    const auto b = file(u"/p/b.mdl", ws);
+    draw(a, R::TRACES, b);
+    const std::u16string saved = (dir / "graph.json").u16string();
+    graph->saveAsJson(saved);
+    file(u"/p/c.mdl", ws);
+    reopen();
+    graph->loadFromJson(saved); // the same uuids as the rows not loaded
+    reopen();
+    EXPECT_EQ(graph->getAllFileArtifacts().size(), 2u);
+    EXPECT_FALSE(graph->getArtifactByAddress(u"/p/c.mdl", "ws"));
+    ASSERT_TRUE(graph->getArtifactByAddress(u"/p/a.mdl", "ws"));
+    EXPECT_EQ(graph->getArtifactByAddress(u"/p/a.mdl", "ws")->getOutgoingRelationships().size(), 1u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(fs::path(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*), count(DISTINCT uuid) FROM zel_elements", -1, &q, nullptr);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 4) << "a storage, two files and their relationship";
+    EXPECT_EQ(sqlite3_column_int(q, 1), 4);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
+
+TEST_F(StoreFidelity, ARefusedOpenLeavesNoSideFiles) {
+    storage("ws");
+    for (int i = 0; i < 200; ++i)
+        task("run-" + std::to_string(i));
+    graph.reset();
+    std::string bytes = TempDir::read(fs::path(path));
+    const fs::path cut = dir / "cut.db";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, 4096);
+    EXPECT_NE(raised([&] { Graph g(cut.u16string(), false); }).errorId, "");
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(fs::exists(cut.string() + suffix)) << suffix;
+}
+
+TEST_F(StoreFidelity, ModelOrderIsTheOrderOfMakingWhateverTheOrderOfLoading) {
+    const auto ws = storage("ws");
+    std::vector<std::string> made;
+    for (const char16_t* a : {u"/p/1.mdl", u"/p/2.mdl", u"/p/3.mdl"})
+        made.push_back(uuidText(file(a, ws)));
+    reopen();
+    for (const char16_t* a : {u"/p/3.mdl", u"/p/2.mdl"})
+        graph->getArtifactByAddress(a, "ws");
+    EXPECT_EQ(uuidsOf(graph->getAllFileArtifacts()), made);
+}
+
+TEST_F(StoreFidelity, AReferenceToARemovedRowReadsAsADestroyedElement) {
+    const auto ws = storage("ws");
+    const auto f = file(u"/p/f.mdl", ws);
+    element(u"loose", f); // no containment: it outlives its file
+    const vesk::Uuid fileUuid = f.get()->getUuid();
+    graph->removeArtifact(f);
+    reopen();
+    const auto loose = graph->getArtifactByAddress(u"loose", u"/p/f.mdl", "ws");
+    ASSERT_TRUE(loose);
+    EXPECT_FALSE(graph->belongsToGraph(loose->getParentArtifact()));
+    EXPECT_FALSE(vesk::qrv::findItemByUuid(model(), fileUuid));
+}
+
+TEST_F(StoreFidelity, ATestHookThatChangesAUuidChangesTheStoreToo) {
+    const auto ws = storage("ws");
+    const auto f = file(u"/p/f.mdl", ws);
+    const auto e = element(u"e", f);
+    draw(f, R::CONTAINS, e);
+    vesk::Uuid fixed{};
+    fixed.data[15] = 7;
+    vesk::testhooks::setElementUuid(f, fixed);
+    reopen();
+    const auto again = graph->getArtifactByAddress(u"/p/f.mdl", "ws");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.get()->getUuid(), fixed);
+    EXPECT_EQ(graph->getArtifactByAddress(u"e", u"/p/f.mdl", "ws")->getParentArtifact(), again);
+    EXPECT_EQ(again->getOutgoingRelationships().size(), 1u);
+}
+
+TEST_F(StoreFidelity, ASecondWritingGraphOverTheStoreIsRefused) {
+    storage("ws");
+    EXPECT_EQ(raised([&] { Graph second(path, false); }).errorId, "vyt_zel:datasource:StoreInUse");
+    Graph reader(path, true);
+    EXPECT_TRUE(reader.getStorageByCustomId("ws"));
+    graph.reset();
+    Graph next(path, false);
+    EXPECT_TRUE(next.getStorageByCustomId("ws"));
+}
+
+} // namespace
