@@ -225,6 +225,25 @@ TEST_F(StoreFidelity, AReferenceToARemovedRowReadsAsADestroyedElement) {
     EXPECT_FALSE(vesk::qrv::findItemByUuid(model(), fileUuid));
 }
 
+// In memory every reference to a destroyed element is to that one element: so over the store too,
+// for rows loaded before it was destroyed and after.
+TEST_F(StoreFidelity, ADestroyedElementIsOneElementToRowsLoadedBeforeAndAfter) {
+    const auto ws = storage("ws");
+    const auto f = file(u"/p/f.mdl", ws);
+    element(u"a", f);
+    element(u"b", f);
+    reopen();
+    const auto a = graph->getArtifactByAddress(u"a", u"/p/f.mdl", "ws");
+    ASSERT_TRUE(a->getParentArtifact());
+    ASSERT_TRUE(graph->removeArtifact(graph->getArtifactByAddress(u"/p/f.mdl", "ws")));
+    const auto b = graph->getArtifactByAddress(u"b", u"/p/f.mdl", "ws");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->getParentArtifact(), a->getParentArtifact());
+    EXPECT_FALSE(b->getParentArtifact().get()->isLive());
+    EXPECT_EQ(raised([&] { vesk::qrv::checkRelationshipRules(a, R::CONTAINS, b); }), nothing())
+        << "elements of one file";
+}
+
 TEST_F(StoreFidelity, ATestHookThatChangesAUuidChangesTheStoreToo) {
     const auto ws = storage("ws");
     const auto f = file(u"/p/f.mdl", ws);

@@ -1,3 +1,4 @@
+#include "../query/NamedQueryNames.hpp"
 #include "../query/UnitProject.hpp"
 #include "ScriptFixture.hpp"
 
@@ -355,29 +356,14 @@ protected:
     }
 };
 
-const std::u16string kNames[] = {
-    u"SELECT_AllUnits",
-    u"SELECT_AllComponents",
-    u"TRAVERSE_UnitDesign",
-    u"SELECT_UnitDesign",
-    u"SELECT_UnitTestCases",
-    u"SELECT_UnitRequirements",
-    u"SELECT_UnitTestCasesAndLatestResults",
-    u"SELECT_UnitTestCasesWithLatestResults",
-    u"SELECT_UnitRequirementsAndTests",
-    u"SELECT_UnitTestCasesAndRequirements",
-    u"SELECT_UnitModelsAndTestResults",
-    u"TRAVERSE_UnitDownstreamAssociations",
-    u"TRAVERSE_UnitUpstreamAssociations",
-    u"SELECT_UnitAssociations",
-    u"SELECT_AllModelAndLibraryBlockDiagrams",
-    u"SELECT_AllFileArtifacts",
-};
-
 TEST_F(NamedQueries, EveryNamedQueryAnswersAsItDoesNatively) {
     const Project project(*native);
     bool sawEmptyCell = false;
-    for (const std::u16string& name : kNames) {
+    std::vector<std::u16string> names(std::begin(vesk::qrv::test::kUnitQueries),
+                                      std::end(vesk::qrv::test::kUnitQueries));
+    names.insert(names.end(), std::begin(vesk::qrv::test::kWholeGraphQueries),
+                 std::end(vesk::qrv::test::kWholeGraphQueries));
+    for (const std::u16string& name : names) {
         SCOPED_TRACE(std::string(name.begin(), name.end()));
         const vesk::qrv::QueryConfiguration config = configuration(name, project.unit);
         const Value query = host->construct("vesk.qrv.Query", {kelo::testhost::element(config)});

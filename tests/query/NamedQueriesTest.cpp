@@ -1,3 +1,4 @@
+#include "NamedQueryNames.hpp"
 #include "UnitProject.hpp"
 
 #include <vesk/qrv/Query.hpp>
@@ -8,23 +9,6 @@
 
 namespace vesk::qrv::test {
 namespace {
-
-const std::u16string kWholeGraph[] = {u"SELECT_AllUnits", u"SELECT_AllComponents",
-                                      u"SELECT_AllModelAndLibraryBlockDiagrams", u"SELECT_AllFileArtifacts"};
-const std::u16string kUnitQueries[] = {
-    u"TRAVERSE_UnitDesign",
-    u"SELECT_UnitDesign",
-    u"SELECT_UnitTestCases",
-    u"SELECT_UnitRequirements",
-    u"SELECT_UnitTestCasesAndLatestResults",
-    u"SELECT_UnitTestCasesWithLatestResults",
-    u"SELECT_UnitRequirementsAndTests",
-    u"SELECT_UnitTestCasesAndRequirements",
-    u"SELECT_UnitModelsAndTestResults",
-    u"TRAVERSE_UnitDownstreamAssociations",
-    u"TRAVERSE_UnitUpstreamAssociations",
-    u"SELECT_UnitAssociations",
-};
 
 bool isTraversal(const std::u16string& name) {
     return name.starts_with(u"TRAVERSE_");
@@ -73,7 +57,7 @@ TEST_F(UnitProject, WholeGraphSelectionsListEveryMatchInModelOrder) {
 
 TEST(NamedQueries, WholeGraphSelectionsOfAnEmptyGraphHaveNoRows) {
     const Graph graph(u"", false);
-    for (const std::u16string& name : kWholeGraph) {
+    for (const std::u16string& name : kWholeGraphQueries) {
         SCOPED_TRACE(text(name));
         EXPECT_TRUE(ask(graph, name)->getSequences().empty());
     }
@@ -240,8 +224,9 @@ TEST_F(UnitProject, AssociationsAreOneRowUpstreamFirst) {
 }
 
 TEST_F(UnitProject, SecondRunIsServedFromTheCache) {
-    for (const auto& names : {std::vector<std::u16string>(std::begin(kWholeGraph), std::end(kWholeGraph)),
-                              std::vector<std::u16string>(std::begin(kUnitQueries), std::end(kUnitQueries))})
+    for (const auto& names :
+         {std::vector<std::u16string>(std::begin(kWholeGraphQueries), std::end(kWholeGraphQueries)),
+          std::vector<std::u16string>(std::begin(kUnitQueries), std::end(kUnitQueries))})
         for (const std::u16string& name : names) {
             SCOPED_TRACE(text(name));
             const auto first = ask(graph, name, alpha);

@@ -130,9 +130,8 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
     const bool outermost = !element.destroying_;
     if (outermost && writesThrough())
         dataSource_->elementDestroyed(element);
-    // A reading store keeps the row: it must not bring the element back.
-    if (outermost && !loading_ && loadsLazily() && toDataSourceSync_ != 1)
-        removedFromStore_.insert(element.uuid_);
+    if (outermost && !loading_ && loadsLazily())
+        destroyedElements_.emplace(element.uuid_, ModelElement(&element));
     element.destroying_ = true;
     try {
         element.onDestroy();
@@ -212,7 +211,8 @@ void ModelImpl::loadAll() {
     }
     for (ModelElementImpl* p : proxies)
         forgetProxy(*p);
-    removedFromStore_.clear();
+    // Nothing loads any more: references to destroyed elements are all made.
+    destroyedElements_.clear();
     completeExtents_.clear();
 }
 
@@ -269,7 +269,7 @@ void ModelImpl::destroyAllContents() {
         dataSource_->allElementsDestroyed();
     // A reading store keeps its rows, which no longer belong to the model.
     storeLoaded_ = true;
-    removedFromStore_.clear();
+    destroyedElements_.clear();
     completeExtents_.clear();
     const bool saved = loading_;
     loading_ = true;
@@ -424,7 +424,7 @@ void ModelImpl::attachDataSource(std::shared_ptr<datasource::DataSource> source,
     syncTiming_ = timing;
     storeLoaded_ = false;
     completeExtents_.clear();
-    removedFromStore_.clear();
+    destroyedElements_.clear();
     // New elements come after every stored one in model order.
     if (dataSource_)
         nextSequence_ = std::max(nextSequence_, dataSource_->nextSequence());
@@ -441,10 +441,10 @@ ModelElementImpl* ModelImpl::findOrCreateProxy(const meta::MetaClass& metaClass,
     auto it = elements_.find(uuid);
     if (it != elements_.end())
         return it->second;
+    if (auto dead = destroyedElements_.find(uuid); dead != destroyedElements_.end())
+        return dead->second.get();
     std::unique_ptr<ModelElementImpl> e(metaClass.instantiate());
     e->uuid_ = uuid;
-    if (removedFromStore_.count(uuid) != 0)
-        return e.release(); // destroyed here: a dead element, held by whoever refers to it
     e->proxy_ = true;
     e->model_ = this;
     e->live_ = true;
@@ -456,7 +456,7 @@ ModelElementImpl* ModelImpl::findOrCreateProxy(const meta::MetaClass& metaClass,
 
 ModelElementImpl* ModelImpl::materialize(const meta::MetaClass& metaClass, const Uuid& uuid,
                                          std::uint64_t sequence, const Initializer& init) {
-    if (removedFromStore_.count(uuid) != 0)
+    if (destroyedElements_.count(uuid) != 0)
         return nullptr;
     const bool saved = loading_;
     loading_ = true;
@@ -494,6 +494,8 @@ void ModelImpl::forgetProxy(ModelElementImpl& proxy) {
     proxy.live_ = false;
     proxy.model_ = nullptr;
     proxy.pendingInverses_ = 0;
+    // Taking over the model's reference: later references to the uuid find this element.
+    destroyedElements_.emplace(proxy.uuid_, ModelElement(&proxy));
     proxy.removeRef();
 }
 

@@ -42,18 +42,20 @@ public:
         return nullptr;
     }
     void loadByKey(ModelImpl& model, const std::vector<const rk::ixo::meta::MetaClass*>&,
-                   const rk::ixo::meta::Property&, const Value& value) override {
-        calls.push_back("load by key");
+                   const rk::ixo::meta::Property& p, const Value& value) override {
+        if (p == vesk::Item::id())
+            calls.push_back("load by key");
+        else
+            calls.push_back("load by " + std::string(p.getName().begin(), p.getName().end()));
         for (const Stored& s : stored)
-            if (s.id == value.as<Uuid>())
+            if (const auto* id = std::get_if<Uuid>(&value.payload()); id != nullptr && s.id == *id)
                 materialize(model, s);
     }
     void resolve(ModelImpl&, ModelElementImpl&) override { calls.push_back("resolve"); }
     void detach() override { calls.push_back("detach"); }
 
-private:
-    ModelElementImpl* materialize(ModelImpl& model, const Stored& s) {
-        return model.materialize(vesk::Artifact::metaClass(), s.uuid, 1, [&](ModelElementImpl& e) {
+    ModelElementImpl* materialize(ModelImpl& model, const Stored& s, std::uint64_t sequence = 1) {
+        return model.materialize(vesk::Artifact::metaClass(), s.uuid, sequence, [&](ModelElementImpl& e) {
             static_cast<vesk::ArtifactImpl&>(e).setId(s.id);
         });
     }
@@ -160,6 +162,46 @@ TEST(DataSource, AProxyTheStoreCannotFillEndsDestroyed) {
     EXPECT_FALSE(proxy.get()->isLive());
     EXPECT_FALSE(proxy.get()->isProxy());
     EXPECT_EQ(a.model->peek(uuid), nullptr);
+}
+
+// Each collection of an element from the store is asked for once, when it is first read; a value
+// that no element has is asked for again.
+TEST(DataSource, TheStoreIsAskedForEachCollectionOnceAndForAMissEachTime) {
+    Attached a(2, 1);
+    const Uuid uuid = rk::ixo::newRandomUuid();
+    a.source->stored.push_back({uuid, rk::ixo::newRandomUuid()});
+    const vesk::Artifact loaded = vesk::handle_cast<vesk::Artifact>(a.model->findElement(uuid, 1));
+    ASSERT_TRUE(loaded);
+    for (int twice = 0; twice < 2; ++twice) {
+        (void)loaded->getOutgoingRelationships().size();
+        (void)loaded->getIncomingRelationships().size();
+        (void)loaded->hasSharedData("unit");
+    }
+    rk::ixo::query::Query<vesk::Artifact> unknown(a.model);
+    unknown.constrain(vesk::Item::id(), 0, Value(rk::ixo::meta::Type::uuid(), rk::ixo::newRandomUuid()));
+    EXPECT_FALSE(unknown.singleResult());
+    EXPECT_FALSE(unknown.singleResult());
+    EXPECT_EQ(a.source->calls,
+              (std::vector<std::string>{"load by uuid", "load by SourceItem", "load by DestinationItem",
+                                        "load by Associations", "load by key", "load by key"}));
+}
+
+// Elements come from a store in the order they are asked for; the model lists them in the order
+// they were made, which the store recorded.
+TEST(DataSource, ElementsListInTheOrderTheyWereMadeWhateverTheOrderOfLoading) {
+    Attached a(2, 1);
+    std::vector<RecordingSource::Stored> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back({rk::ixo::newRandomUuid(), rk::ixo::newRandomUuid()});
+    for (const std::size_t i : {2u, 0u, 3u, 1u})
+        a.source->materialize(*a.model.get(), made[i], 10 + i);
+    std::vector<Uuid> order;
+    for (const vesk::Artifact& e : rk::ixo::query::Query<vesk::Artifact>(a.model).toVector())
+        order.push_back(e->getUuid());
+    EXPECT_EQ(order, (std::vector<Uuid>{made[0].uuid, made[1].uuid, made[2].uuid, made[3].uuid}));
+    const vesk::Artifact added = vesk::Artifact::Builder(a.model).create();
+    EXPECT_EQ(rk::ixo::query::Query<vesk::Artifact>(a.model).toVector().back(), added)
+        << "a new element comes after the stored ones";
 }
 
 } // namespace

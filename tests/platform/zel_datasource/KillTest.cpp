@@ -1,9 +1,11 @@
 #include "StoreFixture.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +77,39 @@ TEST_F(StoreTest, AKilledWriterLosesNothingCommitted) {
     EXPECT_TRUE(partial == 0 || partial == kPerTransaction) << partial;
 }
 
+// Killed at any moment while it makes a new store, a writer leaves no file at the path or a whole,
+// empty store that the next writer opens.
+TEST_F(StoreTest, AWriterKilledWhileItMakesTheStoreLeavesNoneOrAWholeOne) {
+    const auto started = std::chrono::steady_clock::now();
+    { open(path("timed.db")); }
+    const auto making = std::chrono::steady_clock::now() - started;
+    const std::u16string file = path();
+    int whole = 0;
+    for (int step = 0; step <= 24; ++step) {
+        std::filesystem::remove(jw::i18n::to_string(file));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Model m = rk::ixo::Model::create();
+            zel_datasource::DataSource::create(file, m, 2, 1, 0);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(making * step / 16);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const bool there = std::filesystem::exists(jw::i18n::to_string(file));
+        whole += there ? 1 : 0;
+        Model m;
+        ASSERT_EQ(errorIdOf([&] { m = open(file); }), "")
+            << "step " << step << (there ? ", a file left" : "");
+        EXPECT_EQ(rk::ixo::query::Query<vesk::TaskEvidence>(m).count(), 0u);
+        vesk::TaskEvidence::Builder(m).doSetId(idOf(step)).create();
+        EXPECT_TRUE(byId<vesk::TaskEvidence>(m, idOf(step)));
+    }
+    EXPECT_GT(whole, 0) << "no kill came after the store was made";
+}
+
 } // namespace
 
 namespace {
@@ -123,6 +158,41 @@ void killWhenReady(const std::function<void(Model&)>& part, const std::u16string
     ::close(fds[0]);
     ASSERT_TRUE(told) << "the child ended before its part was done, exit status " << status;
     ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// One writer at a time, across processes too: a second is refused while the first holds the store,
+// readers open beside it, and once the first is gone (killed, here) the store takes a writer again.
+TEST_F(StoreTest, AWriterOfAnotherProcessKeepsOtherWritersOut) {
+    const std::u16string file = path();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        Model m = open(file);
+        vesk::TaskEvidence::Builder(m).doSetId(runId(1)).create();
+        const char ready = 'r';
+        if (::write(fds[1], &ready, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(fds[0], &ready, 1), 1);
+    EXPECT_EQ(errorIdOf([&] { open(file); }), "vyt_zel:datasource:StoreInUse");
+    {
+        Model reader = open(file, 0);
+        EXPECT_TRUE(byId<vesk::TaskEvidence>(reader, runId(1))) << "committed, so seen";
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(fds[0]);
+    Model writer;
+    EXPECT_EQ(errorIdOf([&] { writer = open(file); }), "");
+    EXPECT_TRUE(byId<vesk::TaskEvidence>(writer, runId(1)));
 }
 
 // Killed between two transactions: all of both are there.

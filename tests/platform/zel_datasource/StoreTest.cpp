@@ -2,6 +2,8 @@
 
 #include <vesk/TestHooks.hpp>
 
+#include <vesk/MetaPackageVesk.hpp>
+
 #include <sqlite3.h>
 
 namespace {
@@ -121,12 +123,43 @@ TEST_F(StoreTest, ATransactionIsOneStoreTransaction) {
     EXPECT_TRUE(byId<vesk::TaskEvidence>(open(file, 0), uuidFrom(1)));
 }
 
-TEST_F(StoreTest, AStoreOfAnotherPackageVersionIsRefusedUntouched) {
-    const std::u16string file = path();
-    zel_datasource::DataSource::writeEmptyStore(file, "0.9");
-    const std::string before = bytesOf(file);
-    EXPECT_EQ(errorIdOf([&] { open(file); }), "vyt_zel:datasource:PackageVersionMismatch");
-    EXPECT_EQ(bytesOf(file), before);
+void execute(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Stores of another version, of the package or of the store's own layout: refused as such, so that
+// the graph keeps them aside, and never misread.
+TEST_F(StoreTest, AStoreOfAnotherVersionIsRefusedUntouched) {
+    const std::pair<const char*, std::function<void(const std::u16string&)>> cases[] = {
+        {"another package version",
+         [](const std::u16string& f) { zel_datasource::DataSource::writeEmptyStore(f, "0.9"); }},
+        {"the first store format",
+         [](const std::u16string& f) {
+             execute(
+                 jw::i18n::to_string(f),
+                 "CREATE TABLE zel_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
+                 "CREATE TABLE zel_elements(uuid BLOB NOT NULL UNIQUE, class TEXT NOT NULL, k_id BLOB, "
+                 "k_type TEXT, k_address TEXT, k_parent BLOB, k_source BLOB, k_destination BLOB, data BLOB);"
+                 "INSERT INTO zel_meta VALUES('format', 'element-store'), ('format_version', '1'),"
+                 "('package', 'vesk'), ('package_version', '1.0');");
+         }},
+        {"another layout",
+         [](const std::u16string& f) {
+             zel_datasource::DataSource::writeEmptyStore(f, vesk::MetaPackageVesk::kVersion);
+             execute(jw::i18n::to_string(f),
+                     "UPDATE zel_meta SET value = 'keys k_Id; links' WHERE key = 'layout'");
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        const std::u16string file = path(name);
+        make(file);
+        const std::string before = bytesOf(file);
+        EXPECT_EQ(errorIdOf([&] { open(file); }), "vyt_zel:datasource:PackageVersionMismatch") << name;
+        EXPECT_EQ(bytesOf(file), before) << name;
+    }
 }
 
 TEST_F(StoreTest, AFileThatIsNotAStoreIsRefusedUntouched) {

@@ -210,8 +210,10 @@ private:
     std::unordered_set<const meta::MetaClass*> completeExtents_;
     // Everything stored is loaded, or was dropped by a clearing: the store is not asked again.
     bool storeLoaded_ = false;
-    // Elements of a reading store that this model destroyed: their rows stay, and must not load.
-    std::unordered_set<Uuid, UuidHash> removedFromStore_;
+    // Elements destroyed while the store may still hold rows that refer to them, or the rows
+    // themselves (a reading store keeps them): a reference read later finds the one destroyed
+    // element, as it would in memory, and such a row does not load.
+    std::unordered_map<Uuid, ModelElement, UuidHash> destroyedElements_;
     int toModelSync_ = 0;
     int toDataSourceSync_ = 0;
     int syncTiming_ = 0;
