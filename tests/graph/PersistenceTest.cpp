@@ -291,6 +291,22 @@ TEST_F(PersistenceTest, TheFileOfAnEmptyGraphEmptiesAGraph) {
     }
 }
 
+// An element outlives its file when nothing contains it: the file it names is gone, so the saved
+// file names none, and loads again.
+TEST_F(PersistenceTest, AReferenceToARemovedElementIsSavedAsNone) {
+    ASSERT_TRUE(graph->removeArtifact(G));
+    ASSERT_FALSE(H->getParentArtifact().get()->isLive());
+    for (const Format* format : kFormats) {
+        SCOPED_TRACE(format->name);
+        const auto loaded = newGraph();
+        ((*loaded).*format->load)(saved(*format));
+        const vesk::Artifact h = vesk::qrv::findArtifactByUuid(loaded->getModel(), H.get()->getUuid());
+        ASSERT_TRUE(h);
+        EXPECT_FALSE(h->getParentArtifact());
+        EXPECT_FALSE(h->getIsFile());
+    }
+}
+
 TEST_F(PersistenceTest, ALoadKeepsTheLiveQueryCache) {
     const vesk::qrv::QueryConfigurationFactory configurations;
     const auto files = configurations.createNamedQueryConfiguration(u"SELECT_AllFileArtifacts");

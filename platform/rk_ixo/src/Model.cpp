@@ -256,9 +256,14 @@ void ModelImpl::loadInverse(ModelElementImpl& element, std::size_t i) {
     if (!loadsLazily())
         return;
     const meta::InverseCollection& inverse = element.metaClass().getInverses().at(i);
+    // With every member class loaded whole, every member is in the collection already.
+    const auto& members = inverse.memberClass->getConcreteClasses();
+    if (std::all_of(members.begin(), members.end(),
+                    [&](const meta::MetaClass* c) { return extentComplete(*c); }))
+        return;
     const meta::Type& type = inverse.memberProperty.getType();
     const ModelElement owner(&element);
-    dataSource_->loadByKey(*this, inverse.memberClass->getConcreteClasses(), inverse.memberProperty,
+    dataSource_->loadByKey(*this, members, inverse.memberProperty,
                            &type == &meta::Type::reference() ? Value(type, owner)
                                                              : Value(type, ElementList{owner}));
 }
