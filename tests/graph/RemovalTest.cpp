@@ -111,6 +111,7 @@ TEST_F(RemovalTest, AnArtifactThatItsContainersContainmentTakesIsDestroyedOnce) 
     model()->attachDataSource(store, 2, 1, 0);
     const Relationship containment = draw(F, R::CONTAINS, E1);
     const Relationship needs = draw(E1, R::REQUIRES, E2);
+    const Uuid id = E1->getId();
 
     EXPECT_TRUE(graph->removeArtifact(E1));
 
@@ -121,7 +122,7 @@ TEST_F(RemovalTest, AnArtifactThatItsContainersContainmentTakesIsDestroyedOnce) 
     EXPECT_EQ(store->destroyed.size(), 3u);
     EXPECT_TRUE(live(F));
     EXPECT_TRUE(F->getOutgoingRelationships().empty());
-    EXPECT_TRUE(tombstoned(graph->getArtifactIndex(), E1->getId()));
+    EXPECT_TRUE(tombstoned(graph->getArtifactIndex(), id));
 }
 
 TEST_F(RemovalTest, ATaskEvidenceGoesWithTheLastArtifactItDerived) {

@@ -16,17 +16,23 @@ std::uint64_t LinkAccess::sequence(const ModelElementImpl& e) {
 }
 
 void LinkAccess::insert(ListHead& list, ModelElementImpl& e, std::size_t slot) {
-    Link& l = e.links_[slot];
-    l.prev = list.tail;
-    l.next = nullptr;
-    if (list.tail != nullptr) {
-        if (list.tail->seq_ > e.seq_)
+    // A place near the end is found by walking back a few steps; farther back (an element from a
+    // store, in the order it was asked for) it joins at the end and the list is sorted when walked.
+    constexpr int kSteps = 8;
+    ModelElementImpl* after = list.tail;
+    for (int step = 0; after != nullptr && after->seq_ > e.seq_; ++step) {
+        if (step == kSteps || !list.sorted) {
+            after = list.tail;
             list.sorted = false;
-        list.tail->links_[slot].next = &e;
-    } else {
-        list.head = &e;
+            break;
+        }
+        after = after->links_[slot].prev;
     }
-    list.tail = &e;
+    Link& l = e.links_[slot];
+    l.prev = after;
+    l.next = after != nullptr ? after->links_[slot].next : list.head;
+    (l.next != nullptr ? l.next->links_[slot].prev : list.tail) = &e;
+    (after != nullptr ? after->links_[slot].next : list.head) = &e;
     ++list.count;
 }
 

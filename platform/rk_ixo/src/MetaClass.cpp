@@ -85,6 +85,11 @@ ModelElementImpl* MetaClass::instantiate() const {
     return factory_();
 }
 
+const ModelElementImpl& MetaClass::prototype() const {
+    std::call_once(prototypeMade_, [this] { prototype_.reset(instantiate()); });
+    return *prototype_;
+}
+
 const MetaClass* MetaClass::findByName(const std::string& qualifiedName) {
     std::lock_guard lock(registry().mutex);
     auto it = registry().byName.find(qualifiedName);

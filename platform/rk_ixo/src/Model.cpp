@@ -149,6 +149,11 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
     element.live_ = false;
     element.model_ = nullptr;
     element.onDestroyed();
+    // A destroyed element holds nothing but its class and uuid, as one whose row a store no longer
+    // has: the same to those that still refer to it whether it was loaded or not. A model that goes
+    // or is emptied whole leaves no one to tell them apart.
+    if (!loading_)
+        element.copyPlainPropertiesFrom(element.metaClass().prototype());
     element.removeRef();
 }
 

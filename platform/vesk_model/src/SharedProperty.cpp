@@ -18,6 +18,16 @@ VESK_SHARED_PROPERTY(valueProperty, u"Value")
 VESK_SHARED_PROPERTY(associationsProperty, u"Associations")
 #undef VESK_SHARED_PROPERTY
 
+// An item's shared properties of one name in model order, which a store gives them back in.
+void linkToItem(ItemImpl::SharedData& data, const std::string& name, SharedPropertyImpl* p) {
+    auto& v = data[name];
+    v.insert(std::upper_bound(v.begin(), v.end(), p,
+                              [](const SharedPropertyImpl* a, const SharedPropertyImpl* b) {
+                                  return a->sequence() < b->sequence();
+                              }),
+             p);
+}
+
 void unlinkFromItem(ItemImpl::SharedData& data, const std::string& name, SharedPropertyImpl* p) {
     auto it = data.find(name);
     if (it == data.end())
@@ -38,7 +48,7 @@ void SharedPropertyImpl::setId(const Uuid& id) {
 void SharedPropertyImpl::setName(const std::string& name) {
     for (const Item& item : associations_) {
         unlinkFromItem(item.get()->sharedData_, name_, this);
-        item.get()->sharedData_[name].push_back(this);
+        linkToItem(item.get()->sharedData_, name, this);
     }
     name_ = name;
     changed(nameProperty());
@@ -63,7 +73,7 @@ void SharedPropertyImpl::addAssociation(const Item& item) {
     if (!item || !associated_.insert(item.get()).second)
         return;
     associations_.push_back(item);
-    item.get()->sharedData_[name_].push_back(this);
+    linkToItem(item.get()->sharedData_, name_, this);
     changed(associationsProperty());
 }
 

@@ -41,8 +41,9 @@ TEST(Handles, DestroyedElementIsDeadAndItsHandleStaysSafe) {
     EXPECT_FALSE(m->findElement(uuid, 1));
     EXPECT_EQ(m->size(), 1u);
     EXPECT_EQ(generic(Query<TaskEvidence>(m).toVector()), std::vector<ModelElement>{other});
-    // Its plain content stays readable.
-    EXPECT_EQ(t->getType(), "sim");
+    // It keeps its class and uuid, nothing else: as one a store no longer holds.
+    EXPECT_EQ(t->getUuid(), uuid);
+    EXPECT_EQ(t->getType(), "");
 
     t->destroy();
     m->destroyElement(*t.get());

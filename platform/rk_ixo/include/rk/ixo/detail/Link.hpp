@@ -32,7 +32,8 @@ public:
     static Link& link(ModelElementImpl& e, std::size_t slot);
     static const Link& link(const ModelElementImpl& e, std::size_t slot);
     static std::uint64_t sequence(const ModelElementImpl& e);
-    // Appends in O(1) whatever the element's sequence.
+    // In place when that is a few steps from the end, else at the end of a list then unsorted:
+    // O(1) whatever the element's sequence.
     static void insert(ListHead& list, ModelElementImpl& e, std::size_t slot);
     static void unlink(ListHead& list, ModelElementImpl& e, std::size_t slot);
     // Puts an unsorted list in sequence order: O(n log n) once after out-of-order appends.

@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,8 @@ public:
     Property addProperty(PropertyImpl property, bool indexed = false);
 
     ModelElementImpl* instantiate() const;
+    // An instance as made, in no model: what a destroyed element holds of plain properties.
+    const ModelElementImpl& prototype() const;
 
     // Every meta class made so far, by qualified name; null when unknown.
     static const MetaClass* findByName(const std::string& qualifiedName);
@@ -78,6 +82,8 @@ private:
     std::vector<Property> indexedProperties_;
     std::vector<const MetaClass*> concrete_;
     std::vector<MetaClass*> derived_;
+    mutable std::once_flag prototypeMade_;
+    mutable std::unique_ptr<ModelElementImpl> prototype_;
 };
 
 } // namespace rk::ixo::meta
