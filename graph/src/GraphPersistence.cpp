@@ -1,6 +1,5 @@
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/LazyIDIndex.hpp>
-#include <vesk/qrv/ModelHelpers.hpp>
 
 #include <vesk/ArtifactModel.hpp>
 
@@ -44,9 +43,6 @@ template <class Parser> void Graph::load(const std::u16string& path) {
         throw;
     }
     populateIndexes();
-    // A file's slots are not in the file: each slot joins the file its parent address names again.
-    for (const vesk::Slot& slot : collectAllSlots(model))
-        slot->refresh();
 }
 
 void Graph::populateIndexes() {

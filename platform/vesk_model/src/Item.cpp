@@ -89,8 +89,9 @@ void ItemImpl::orderIncomingRelationships(const std::vector<Relationship>& relat
 }
 
 SharedProperty ItemImpl::findSharedProperty(const std::string& name, const std::u16string& value) const {
-    auto it = sharedData().find(name);
-    if (it == sharedData_.end())
+    const SharedData& data = sharedData();
+    auto it = data.find(name);
+    if (it == data.end())
         return SharedProperty();
     for (SharedPropertyImpl* p : it->second)
         if (p->getValue() == value)
