@@ -19,7 +19,7 @@ import time
 from pathlib import Path
 
 PEERS = {"PlainMapAdd", "SqliteInsert", "BoostGraphDfs", "SqliteRecursiveCte"}
-PROGRAMS = ["lookup", "add", "expression", "persistence", "traversal", "named_queries"]
+PROGRAMS = ["lookup", "add", "expression", "persistence", "traversal", "named_queries", "cold_store"]
 ROOT = Path(__file__).resolve().parent.parent
 
 # A cost is taken as growing linearly when its cost per item at the largest size is at most this
@@ -364,6 +364,48 @@ class Report:
                     "No numeric target.")
         self.section("Named queries (cold, with the two whole-graph lists kept, cached)", rows)
 
+    # --- a graph opened cold over its store ---
+    def cold(self):
+        r = self.r
+        sizes = r.sizes("ColdWalk")
+        first = self.target("Cold store", "first lookup after the open, over 5 ms", 1)
+        walk = self.target("Cold store", "full walk from the open vs the same walk in memory", 2)
+        cte = self.target("Cold store", "full walk from the open: times faster than a recursive CTE reading "
+                          "every row", 1, at_most=False)
+        point = self.target("Cold store", "an element loaded by id vs SQLite reading its row", 3)
+        bulk = self.target("Cold store", "every element loaded vs SQLite reading every row", 3)
+        build = self.target("Cold store", "building the store vs SQLite inserting the same rows", 1.3)
+        rows = ["| relationships | first lookup | cold walk | walk in memory | x memory | CTE | x faster "
+                "than CTE | one file's elements | count | element by id | SQLite row | all elements | "
+                "SQLite all rows | build | SQLite inserts | log MB | close |",
+                "|---:|" + "---:|" * 16]
+        for n in sizes:
+            ns = {k: r.ns(f"{k}/{n}") for k in (
+                "ColdFirstLookup", "ColdWalk", "MemoryWalk", "SqliteRecursiveCte", "ColdElementsOfFile",
+                "ColdCount", "ColdLoadElement", "SqliteReadRow", "ColdLoadAll", "SqliteReadAll", "StoreBuild",
+                "SqliteInsertRows", "StoreClose")}
+            b = r.get(f"StoreBuild/{n}")
+            first.add(fmt_n(n), ratio(ns["ColdFirstLookup"], 5e6))
+            walk.add(fmt_n(n), ratio(ns["ColdWalk"], ns["MemoryWalk"]))
+            cte.add(fmt_n(n), ratio(ns["SqliteRecursiveCte"], ns["ColdWalk"]))
+            point.add(fmt_n(n), ratio(ns["ColdLoadElement"], ns["SqliteReadRow"]))
+            bulk.add(fmt_n(n), ratio(ns["ColdLoadAll"], ns["SqliteReadAll"]))
+            build.add(fmt_n(n), ratio(ns["StoreBuild"], ns["SqliteInsertRows"]))
+            rows.append(
+                f"| {fmt_n(n)} | {fmt_ns(ns['ColdFirstLookup'])} | {fmt_ns(ns['ColdWalk'])} | "
+                f"{fmt_ns(ns['MemoryWalk'])} | {fmt_x(ratio(ns['ColdWalk'], ns['MemoryWalk']))} | "
+                f"{fmt_ns(ns['SqliteRecursiveCte'])} | {fmt_x(ratio(ns['SqliteRecursiveCte'], ns['ColdWalk']))} | "
+                f"{fmt_ns(ns['ColdElementsOfFile'])} | {fmt_ns(ns['ColdCount'])} | {fmt_ns(ns['ColdLoadElement'])} | "
+                f"{fmt_ns(ns['SqliteReadRow'])} | {fmt_ns(ns['ColdLoadAll'])} | {fmt_ns(ns['SqliteReadAll'])} | "
+                f"{fmt_ns(ns['StoreBuild'])} | {fmt_ns(ns['SqliteInsertRows'])} | "
+                f"{(b.get('log_bytes', 0) / 1e6 if b else 0):.3g} | {fmt_ns(ns['StoreClose'])} |")
+        rows.append("")
+        rows.append("Each figure in a process of its own, the best of three (one at 10^6), from the open on "
+                    "but for the walk in memory, the element loads (per element) and the SQLite figures; "
+                    "the store written through the library in one transaction.")
+        self.section("A graph opened cold over its store (files of 49 elements in CONTAINS trees, "
+                     "REQUIRES between files, DERIVES across)", rows)
+
     # --- plots ---
     def plot(self, name, title, sizes, series, _):
         if not sizes:
@@ -505,6 +547,7 @@ def main():
     report.persistence()
     report.traversal()
     report.named()
+    report.cold()
     report.write(commit(), machine())
     print(f"wrote {out / 'report.md'}")
 

@@ -140,6 +140,8 @@ std::unique_ptr<QueryResult> Query::execute(const vesk::Item& item) {
 }
 
 std::unique_ptr<QueryResult> Query::execute(const vesk::qrv::Graph& graph) {
+    // One view of a store for the whole walk, rather than one per item it loads.
+    rk::ixo::Transaction reading = graph.getModel()->beginTransaction(true);
     currentDepth = 0;
     const NamedQueryRegistry& registry = namedQueryRegistry();
     if (configuration->getQueryType() != QueryType::NAMED) {

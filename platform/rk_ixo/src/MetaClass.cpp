@@ -66,14 +66,17 @@ Property MetaClass::addProperty(PropertyImpl property, bool indexed) {
     return handle;
 }
 
-void MetaClass::addInverse(const MetaClass& memberClass, const Property& memberProperty) {
+void MetaClass::addInverse(const MetaClass& memberClass, const Property& memberProperty,
+                           const Property& along) {
     if (!memberProperty || !memberProperty.isKey() ||
         (&memberProperty.getType() != &Type::reference() &&
          &memberProperty.getType() != &Type::referenceList()))
         throw std::logic_error("rk::ixo: an inverse collection goes by a key reference");
+    if (along && (!along.isKey() || &along.getType() != &Type::reference()))
+        throw std::logic_error("rk::ixo: what comes along with members is a key reference");
     if (inverses_.size() >= kMaxInverses)
         throw std::logic_error("rk::ixo: too many inverse collections");
-    const InverseCollection inverse{&memberClass, memberProperty};
+    const InverseCollection inverse{&memberClass, memberProperty, along};
     inverses_.push_back(inverse);
     for (MetaClass* c : derived_)
         c->inverses_.push_back(inverse);

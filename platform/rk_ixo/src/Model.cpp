@@ -14,6 +14,9 @@ namespace rk::ixo {
 using corvel::core::except::throwMessage;
 using detail::LinkAccess;
 
+// Collections loaded one by one before the rest of a store of few rows comes whole.
+constexpr std::uint64_t kOneByOne = 1024;
+
 Model Model::create(const Uuid& uuid, const ModelConstellation&, const WorkQueueFactory& factory) {
     return Model(new ModelImpl(uuid.is_nil() ? newRandomUuid() : uuid, factory ? factory() : nullptr));
 }
@@ -40,9 +43,8 @@ void ModelImpl::removeRef() const noexcept {
 // --- elements ---------------------------------------------------------------------------------
 
 ModelElement ModelImpl::findElement(const Uuid& uuid, int findBehaviour) const {
-    auto it = elements_.find(uuid);
-    if (it != elements_.end()) {
-        ModelElement found(it->second);
+    if (ModelElementImpl* e = elements_.find(uuid)) {
+        ModelElement found(e);
         if (found.get()->isProxy()) {
             found.get()->resolve();
             if (!found.get()->isLive())
@@ -56,8 +58,7 @@ ModelElement ModelImpl::findElement(const Uuid& uuid, int findBehaviour) const {
 }
 
 ModelElementImpl* ModelImpl::peek(const Uuid& uuid) const {
-    auto it = elements_.find(uuid);
-    return it != elements_.end() ? it->second : nullptr;
+    return elements_.find(uuid);
 }
 
 ModelElementImpl* ModelImpl::createElement(const meta::MetaClass& metaClass, const Uuid* uuid,
@@ -68,10 +69,10 @@ ModelElementImpl* ModelImpl::createElement(const meta::MetaClass& metaClass, con
 }
 
 ModelElementImpl* ModelImpl::make(const meta::MetaClass& metaClass, const Uuid& id, std::uint64_t sequence,
-                                  const Initializer& init) {
+                                  const Initializer& init, bool knownAbsent) {
     if (metaClass.isAbstract())
         throwMessage(msg::AbstractClass());
-    if (elements_.count(id) != 0)
+    if (!knownAbsent && elements_.find(id) != nullptr)
         throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(id)));
     std::unique_ptr<ModelElementImpl> e(metaClass.instantiate());
     e->uuid_ = id;
@@ -86,21 +87,22 @@ ModelElementImpl* ModelImpl::make(const meta::MetaClass& metaClass, const Uuid& 
             e->onDestroyed();
             throw;
         }
-        // An initialiser that made an element of this uuid itself (a stored element whose reference
-        // names it, as a proxy): the model keeps that one, and this one would be held by no one.
-        if (elements_.count(id) != 0) {
-            e->onDestroy();
-            e->onDestroyed();
-            throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(id)));
-        }
+    }
+    // An initialiser that made an element of this uuid itself (a stored element whose reference names
+    // it, as a proxy): the model keeps that one, and this one would be held by no one.
+    if (!elements_.insert(id, e.get())) {
+        e->onDestroy();
+        e->onDestroyed();
+        throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(id)));
     }
     e->model_ = this;
     e->live_ = true;
     e->addRef();
-    elements_.emplace(id, e.get());
     link(*e);
     ++loaded_;
     ModelElementImpl* made = e.release();
+    if (!loading_ && loadsLazily() && toDataSourceSync_ != 1)
+        diverged_ = true;
     if (writesThrough()) {
         try {
             dataSource_->elementCreated(*made);
@@ -130,8 +132,10 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
     const bool outermost = !element.destroying_;
     if (outermost && writesThrough())
         dataSource_->elementDestroyed(element);
-    if (outermost && !loading_ && loadsLazily())
+    if (outermost && !loading_ && loadsLazily()) {
         destroyedElements_.emplace(element.uuid_, ModelElement(&element));
+        diverged_ = diverged_ || toDataSourceSync_ != 1;
+    }
     element.destroying_ = true;
     try {
         element.onDestroy();
@@ -160,17 +164,17 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
 void ModelImpl::changeElementUuid(ModelElementImpl& element, const Uuid& uuid) {
     if (element.model_ != this || element.uuid_ == uuid)
         return;
-    if (elements_.count(uuid) != 0)
+    if (elements_.find(uuid) != nullptr)
         throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(uuid)));
     // Rows that refer to the element may not be loaded: loaded, they are rewritten below.
     loadAll();
-    if (elements_.count(uuid) != 0)
+    if (elements_.find(uuid) != nullptr)
         throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(uuid)));
     const Uuid old = element.uuid_;
     const auto rename = [&](const Uuid& from, const Uuid& to) {
         elements_.erase(from);
         element.uuid_ = to;
-        elements_.emplace(to, &element);
+        elements_.insert(to, &element);
     };
     rename(old, uuid);
     if (!writesThrough())
@@ -193,7 +197,7 @@ void ModelImpl::rewriteReferencesTo(const ModelElementImpl& element) {
                                [&](const ModelElement& m) { return m.get() == &element; });
         return false;
     };
-    for (const auto& [id, e] : elements_)
+    for (ModelElementImpl* e : elements_.values())
         for (const meta::Property& p : e->metaClass().getAllProperties())
             if (p.isPersistent() && p.reportsChanges() && !p.isReadOnly() &&
                 (&p.getType() == &meta::Type::reference() || &p.getType() == &meta::Type::referenceList()) &&
@@ -204,16 +208,15 @@ void ModelImpl::rewriteReferencesTo(const ModelElementImpl& element) {
 void ModelImpl::loadAll() {
     if (!loadsLazily())
         return;
-    for (const meta::MetaClass* c : ModelElement::metaClass().getConcreteClasses())
-        loadExtent(*c);
+    loadExtents(ModelElement::metaClass().getConcreteClasses());
     // Every stored element is in: a proxy left refers to no row, and collections are whole.
     storeLoaded_ = true;
     std::vector<ModelElementImpl*> proxies;
-    for (const auto& [id, e] : elements_) {
+    elements_.forEach([&](const Uuid&, ModelElementImpl* e) {
         e->pendingInverses_ = 0;
         if (e->proxy_)
             proxies.push_back(e);
-    }
+    });
     for (ModelElementImpl* p : proxies)
         forgetProxy(*p);
     // Nothing loads any more: references to destroyed elements are all made.
@@ -233,6 +236,23 @@ void ModelImpl::loadExtent(const meta::MetaClass& concreteClass) {
         dataSource_->loadExtent(*this, concreteClass);
     } catch (...) {
         completeExtents_.erase(&concreteClass);
+        throw;
+    }
+}
+
+void ModelImpl::loadExtents(const std::vector<const meta::MetaClass*>& concreteClasses) {
+    std::vector<const meta::MetaClass*> asked;
+    for (const meta::MetaClass* c : concreteClasses)
+        if (!extentComplete(*c) && std::find(asked.begin(), asked.end(), c) == asked.end())
+            asked.push_back(c);
+    if (asked.empty())
+        return;
+    completeExtents_.insert(asked.begin(), asked.end());
+    try {
+        dataSource_->loadExtents(*this, asked);
+    } catch (...) {
+        for (const meta::MetaClass* c : asked)
+            completeExtents_.erase(c);
         throw;
     }
 }
@@ -266,11 +286,46 @@ void ModelImpl::loadInverse(ModelElementImpl& element, std::size_t i) {
     if (std::all_of(members.begin(), members.end(),
                     [&](const meta::MetaClass* c) { return extentComplete(*c); }))
         return;
+    // Collection after collection of much of a large store (a walk reaching most of it): the members
+    // and the elements they lead to come whole, in one pass over the store.
+    if (++inverseLoads_[inverse.memberClass] > std::max<std::uint64_t>(kOneByOne, storedRows_ / 32)) {
+        std::vector<const meta::MetaClass*> whole(members);
+        if (inverse.along && inverse.along.getReferencedClass() != nullptr)
+            for (const meta::MetaClass* c : inverse.along.getReferencedClass()->getConcreteClasses())
+                whole.push_back(c);
+        loadExtents(whole);
+        return;
+    }
     const meta::Type& type = inverse.memberProperty.getType();
     const ModelElement owner(&element);
-    dataSource_->loadByKey(*this, members, inverse.memberProperty,
-                           &type == &meta::Type::reference() ? Value(type, owner)
-                                                             : Value(type, ElementList{owner}));
+    dataSource_->loadByKeyWith(*this, members, inverse.memberProperty,
+                               &type == &meta::Type::reference() ? Value(type, owner)
+                                                                 : Value(type, ElementList{owner}),
+                               inverse.along);
+}
+
+std::optional<std::size_t> ModelImpl::countStored(const std::vector<const meta::MetaClass*>& concreteClasses,
+                                                  const meta::Property* property, const Value* value) const {
+    if (!loadsLazily() || diverged_)
+        return std::nullopt;
+    const bool known =
+        std::all_of(concreteClasses.begin(), concreteClasses.end(), [&](const meta::MetaClass* c) {
+            if (extentComplete(*c))
+                return true;
+            const detail::ListHead* list =
+                property != nullptr ? findIndexList(*c, *property, detail::indexKeyOf(*value)) : nullptr;
+            return list != nullptr && list->complete;
+        });
+    return known ? std::nullopt : dataSource_->count(concreteClasses, property, value);
+}
+
+void ModelImpl::destroyEvery() {
+    // Held while they go: a cascade may destroy, and free, ones later in the list.
+    std::vector<ModelElement> all;
+    all.reserve(elements_.size());
+    elements_.forEach([&](const Uuid&, ModelElementImpl* e) { all.emplace_back(e); });
+    for (const ModelElement& e : all)
+        destroyElement(*e.get());
 }
 
 void ModelImpl::destroyAllContents() {
@@ -284,8 +339,7 @@ void ModelImpl::destroyAllContents() {
     const bool saved = loading_;
     loading_ = true;
     try {
-        while (!elements_.empty())
-            destroyElement(*elements_.begin()->second);
+        destroyEvery();
     } catch (...) {
         loading_ = saved;
         throw;
@@ -300,11 +354,11 @@ void ModelImpl::adoptContents(ModelImpl& other) {
     other.throwIfNotWritable();
     std::vector<ModelElementImpl*> moving;
     moving.reserve(other.elements_.size());
-    for (const auto& [uuid, e] : other.elements_) {
-        if (!elements_.empty() && elements_.count(uuid) != 0)
+    other.elements_.forEach([&](const Uuid& uuid, ModelElementImpl* e) {
+        if (!elements_.empty() && elements_.find(uuid) != nullptr)
             throwMessage(msg::DuplicateElementUuid(boost::uuids::to_string(uuid)));
         moving.push_back(e);
-    }
+    });
     std::sort(moving.begin(), moving.end(),
               [](const ModelElementImpl* a, const ModelElementImpl* b) { return a->seq_ < b->seq_; });
     if (elements_.empty())
@@ -319,7 +373,7 @@ void ModelImpl::adoptContents(ModelImpl& other) {
 // An empty model takes the other's element map and lists whole: renumbering in the same order keeps
 // every list in sequence order, and nothing is hashed or linked again.
 void ModelImpl::takeOver(ModelImpl& other, const std::vector<ModelElementImpl*>& moving) {
-    std::swap(elements_, other.elements_);
+    elements_.swap(other.elements_);
     std::swap(extents_, other.extents_);
     std::swap(loaded_, other.loaded_);
     for (ModelElementImpl* e : moving) {
@@ -338,7 +392,7 @@ void ModelImpl::moveOneByOne(ModelImpl& other, const std::vector<ModelElementImp
         other.elements_.erase(e->uuid_);
         e->model_ = this;
         e->seq_ = nextSequence_++;
-        elements_.emplace(e->uuid_, e);
+        elements_.insert(e->uuid_, e);
         if (!e->proxy_) {
             link(*e);
             ++loaded_;
@@ -356,17 +410,27 @@ void ModelImpl::destroy() {
         source->detach();
     }
     loading_ = true;
-    while (!elements_.empty())
-        destroyElement(*elements_.begin()->second);
+    destroyEvery();
     extents_.clear();
     destroyed_ = true;
 }
 
 // --- transactions -----------------------------------------------------------------------------
 
-Transaction ModelImpl::beginTransaction(bool) {
+Transaction ModelImpl::beginTransaction(bool readOnly) {
     if (destroyed_)
         throwMessage(msg::ModelDestroyed());
+    if (readOnly) {
+        if (readDepth_++ == 0 && transactionDepth_ == 0 && loadsLazily()) {
+            try {
+                dataSource_->beginRead();
+            } catch (...) {
+                --readDepth_;
+                throw;
+            }
+        }
+        return Transaction(Model(this), true);
+    }
     if (transactionDepth_++ == 0 && writesThrough()) {
         try {
             dataSource_->beginTransaction();
@@ -376,15 +440,20 @@ Transaction ModelImpl::beginTransaction(bool) {
             throw;
         }
     }
-    return Transaction(Model(this));
+    return Transaction(Model(this), false);
 }
 
-void ModelImpl::endTransaction() {
+void ModelImpl::endTransaction(bool readOnly) {
+    if (readOnly) {
+        if (--readDepth_ == 0 && dataSource_)
+            dataSource_->endRead();
+        return;
+    }
     if (--transactionDepth_ == 0 && writesThrough())
         dataSource_->commitTransaction();
 }
 
-Transaction::Transaction(Model model) : model_(std::move(model)) {}
+Transaction::Transaction(Model model, bool readOnly) : model_(std::move(model)), readOnly_(readOnly) {}
 
 Transaction::~Transaction() {
     try {
@@ -398,7 +467,7 @@ void Transaction::commit() {
     if (!model_)
         return;
     Model m = std::exchange(model_, Model());
-    m->endTransaction();
+    m->endTransaction(readOnly_);
 }
 
 Freezer ModelImpl::freeze() {
@@ -433,11 +502,16 @@ void ModelImpl::attachDataSource(std::shared_ptr<datasource::DataSource> source,
     toDataSourceSync_ = toDataSourceSync;
     syncTiming_ = timing;
     storeLoaded_ = false;
+    diverged_ = false;
     completeExtents_.clear();
     destroyedElements_.clear();
+    inverseLoads_.clear();
     // New elements come after every stored one in model order.
-    if (dataSource_)
-        nextSequence_ = std::max(nextSequence_, dataSource_->nextSequence());
+    if (dataSource_) {
+        const std::uint64_t next = dataSource_->nextSequence();
+        storedRows_ = next - 1;
+        nextSequence_ = std::max(nextSequence_, next);
+    }
 }
 
 namespace {
@@ -448,9 +522,8 @@ std::uint8_t allInverses(const meta::MetaClass& c) {
 } // namespace
 
 ModelElementImpl* ModelImpl::findOrCreateProxy(const meta::MetaClass& metaClass, const Uuid& uuid) {
-    auto it = elements_.find(uuid);
-    if (it != elements_.end())
-        return it->second;
+    if (ModelElementImpl* e = elements_.find(uuid))
+        return e;
     if (auto dead = destroyedElements_.find(uuid); dead != destroyedElements_.end())
         return dead->second.get();
     std::unique_ptr<ModelElementImpl> e(metaClass.instantiate());
@@ -460,13 +533,19 @@ ModelElementImpl* ModelImpl::findOrCreateProxy(const meta::MetaClass& metaClass,
     e->live_ = true;
     e->pendingInverses_ = allInverses(metaClass);
     e->addRef();
-    elements_.emplace(uuid, e.get());
+    elements_.insert(uuid, e.get());
     return e.release();
 }
 
 ModelElementImpl* ModelImpl::materialize(const meta::MetaClass& metaClass, const Uuid& uuid,
                                          std::uint64_t sequence, const Initializer& init) {
-    if (destroyedElements_.count(uuid) != 0)
+    return materialize(metaClass, uuid, sequence, init, peek(uuid));
+}
+
+ModelElementImpl* ModelImpl::materialize(const meta::MetaClass& metaClass, const Uuid& uuid,
+                                         std::uint64_t sequence, const Initializer& init,
+                                         ModelElementImpl* known) {
+    if (known == nullptr && !destroyedElements_.empty() && destroyedElements_.count(uuid) != 0)
         return nullptr;
     const bool saved = loading_;
     loading_ = true;
@@ -477,12 +556,10 @@ ModelElementImpl* ModelImpl::materialize(const meta::MetaClass& metaClass, const
     } restore{loading_, saved};
 
     nextSequence_ = std::max(nextSequence_, sequence + 1);
-    ModelElementImpl* e = nullptr;
-    auto it = elements_.find(uuid);
-    if (it == elements_.end()) {
-        e = make(metaClass, uuid, sequence, init);
+    ModelElementImpl* e = known;
+    if (e == nullptr) {
+        e = make(metaClass, uuid, sequence, init, true);
     } else {
-        e = it->second;
         if (!e->proxy_)
             return e;
         e->seq_ = sequence;
@@ -521,6 +598,18 @@ ModelImpl::Extent& ModelImpl::extentFor(const meta::MetaClass& concreteClass) {
     return x;
 }
 
+ModelImpl::PropertyIndex& ModelImpl::builtIndex(const meta::MetaClass& concreteClass,
+                                                const meta::Property& property) {
+    Extent& x = extentFor(concreteClass);
+    PropertyIndex& index = x.indexes[property.indexSlot()];
+    if (!index.built) {
+        index.built = true;
+        for (ModelElementImpl* e = x.all.head; e != nullptr; e = e->links_[0].next)
+            LinkAccess::insert(index.lists[detail::indexKeyOf(property.get(*e))], *e, property.indexSlot());
+    }
+    return index;
+}
+
 const detail::ListHead* ModelImpl::extent(const meta::MetaClass& concreteClass) const {
     const std::size_t i = concreteClass.classIndex();
     if (i >= extents_.size())
@@ -537,7 +626,8 @@ detail::ListHead* ModelImpl::findIndexList(const meta::MetaClass& concreteClass,
     const std::size_t i = concreteClass.classIndex();
     if (i >= extents_.size() || property.indexSlot() >= extents_[i].indexes.size())
         return nullptr;
-    auto& lists = const_cast<Extent&>(extents_[i]).indexes[property.indexSlot()].lists;
+    // Making an index keeps the model's elements: the model is the same to its readers.
+    auto& lists = const_cast<ModelImpl*>(this)->builtIndex(concreteClass, property).lists;
     auto it = lists.find(key);
     return it == lists.end() ? nullptr : &it->second;
 }
@@ -555,8 +645,8 @@ void ModelImpl::link(ModelElementImpl& element) {
     Extent& x = extentFor(element.metaClass());
     LinkAccess::insert(x.all, element, 0);
     for (const meta::Property& p : element.metaClass().getIndexedProperties())
-        LinkAccess::insert(x.indexes[p.indexSlot()].lists[detail::indexKeyOf(p.get(element))], element,
-                           p.indexSlot());
+        if (PropertyIndex& index = x.indexes[p.indexSlot()]; index.built)
+            LinkAccess::insert(index.lists[detail::indexKeyOf(p.get(element))], element, p.indexSlot());
 }
 
 void ModelImpl::unlink(ModelElementImpl& element) {
@@ -567,23 +657,29 @@ void ModelImpl::unlink(ModelElementImpl& element) {
 }
 
 void ModelImpl::unindex(ModelElementImpl& element, const meta::Property& property) {
-    auto& lists = extentFor(element.metaClass()).indexes[property.indexSlot()].lists;
-    auto it = lists.find(detail::indexKeyOf(property.get(element)));
-    if (it == lists.end())
+    PropertyIndex& index = extentFor(element.metaClass()).indexes[property.indexSlot()];
+    if (!index.built)
+        return;
+    auto it = index.lists.find(detail::indexKeyOf(property.get(element)));
+    if (it == index.lists.end())
         return;
     LinkAccess::unlink(it->second, element, property.indexSlot());
     if (it->second.count == 0)
-        lists.erase(it);
+        index.lists.erase(it);
 }
 
 void ModelImpl::index(ModelElementImpl& element, const meta::Property& property) {
-    auto& lists = extentFor(element.metaClass()).indexes[property.indexSlot()].lists;
-    LinkAccess::insert(lists[detail::indexKeyOf(property.get(element))], element, property.indexSlot());
+    PropertyIndex& index = extentFor(element.metaClass()).indexes[property.indexSlot()];
+    if (index.built)
+        LinkAccess::insert(index.lists[detail::indexKeyOf(property.get(element))], element,
+                           property.indexSlot());
 }
 
 void ModelImpl::notifyChanged(const ModelElementImpl& element, const meta::Property& property) {
     if (writesThrough() && property.isPersistent())
         dataSource_->elementChanged(element, property);
+    else if (!loading_ && loadsLazily() && property.isPersistent())
+        diverged_ = true;
 }
 
 } // namespace rk::ixo

@@ -136,9 +136,16 @@ Cursor QueryCore::scan(std::size_t offset, std::size_t limit) const {
 std::size_t QueryCore::count() const {
     if (!model_ || model_->isDestroyed())
         return 0;
-    load();
     const auto indexed = indexedConstraint();
-    if (constraints_.empty() || (constraints_.size() == 1 && indexed)) {
+    const bool byLists = constraints_.empty() || (constraints_.size() == 1 && indexed);
+    // A store counts what it holds without making it.
+    if (byLists)
+        if (const auto stored =
+                model_->countStored(classes(), constraints_.empty() ? nullptr : &constraints_[0].property,
+                                    constraints_.empty() ? nullptr : &constraints_[0].value))
+            return *stored;
+    load();
+    if (byLists) {
         std::size_t n = 0;
         for (const meta::MetaClass* c : classes()) {
             const detail::ListHead* list = constraints_.empty()

@@ -258,8 +258,8 @@ MetaPackageVesk::MetaPackageVesk() : Package("vesk", kVersion) {
 
     // An item's collections are those of the elements that refer to it; ItemImpl::kOutgoing and
     // its siblings name them in this order.
-    item.addInverse(relationship, source);
-    item.addInverse(relationship, destination);
+    item.addInverse(relationship, source, destination);
+    item.addInverse(relationship, destination, source);
     item.addInverse(property, associations);
 
     MetaClass& configuration = make(queryConfiguration_, "vesk.qrv.QueryConfiguration", &element,

@@ -5,6 +5,7 @@
 #include <corvel/core/except/Exception.hpp>
 #include <jw/i18n/convert.hpp>
 
+#include <bit>
 #include <cstring>
 
 namespace zel_datasource::detail {
@@ -72,9 +73,13 @@ public:
     }
     void text(const std::u16string& s) {
         u32(static_cast<std::uint32_t>(s.size()));
-        for (char16_t c : s) {
-            byte(static_cast<unsigned char>(c));
-            byte(static_cast<unsigned char>(c >> 8));
+        if constexpr (std::endian::native == std::endian::little) {
+            bytes(s.data(), s.size() * 2);
+        } else {
+            for (char16_t c : s) {
+                byte(static_cast<unsigned char>(c));
+                byte(static_cast<unsigned char>(c >> 8));
+            }
         }
     }
     void reference(const ModelElement& e) {
@@ -125,10 +130,15 @@ public:
         const std::uint32_t n = u32();
         need(std::size_t{n} * 2);
         std::u16string s(n, u'\0');
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const auto lo = static_cast<unsigned char>(in_[pos_++]);
-            const auto hi = static_cast<unsigned char>(in_[pos_++]);
-            s[i] = static_cast<char16_t>(lo | (hi << 8));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(s.data(), in_.data() + pos_, std::size_t{n} * 2);
+            pos_ += std::size_t{n} * 2;
+        } else {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const auto lo = static_cast<unsigned char>(in_[pos_++]);
+                const auto hi = static_cast<unsigned char>(in_[pos_++]);
+                s[i] = static_cast<char16_t>(lo | (hi << 8));
+            }
         }
         return s;
     }
@@ -142,7 +152,7 @@ public:
         r.present = byte() != 0;
         if (r.present) {
             r.uuid = uuid();
-            r.className = std::string(bytes(byte()));
+            r.className = bytes(byte());
         }
         return r;
     }
@@ -259,7 +269,7 @@ std::vector<StoredProperty> storedProperties(const rk::ixo::meta::MetaClass& met
     std::vector<StoredProperty> out;
     for (const auto& p : metaClass.getAllProperties())
         if (p.isPersistent() && p.reportsChanges() && !p.isReadOnly())
-            out.push_back(StoredProperty{p, jw::i18n::to_string(p.getName())});
+            out.push_back(StoredProperty{p, jw::i18n::to_string(p.getName()), tagOf(p.getType())});
     return out;
 }
 
@@ -267,27 +277,36 @@ std::string encodeElement(const rk::ixo::ModelElementImpl& element,
                           const std::vector<StoredProperty>& properties) {
     Writer w;
     w.byte(kCodecVersion);
-    for (const auto& [p, name] : properties) {
+    for (const auto& [p, name, tag] : properties) {
         w.byte(static_cast<unsigned char>(name.size()));
         w.bytes(name.data(), name.size());
-        const Tag tag = tagOf(p.getType());
         w.byte(tag);
-        writeValue(w, tag, p.get(element));
+        writeValue(w, static_cast<Tag>(tag), p.get(element));
     }
     return w.take();
 }
 
-std::vector<DecodedProperty> decodeElement(const rk::ixo::meta::MetaClass& metaClass, std::string_view data) {
+void decodeElement(const std::vector<StoredProperty>& properties, std::string_view data,
+                   std::vector<DecodedProperty>& out) {
     Reader r(data);
     if (r.byte() != kCodecVersion)
         corvel::core::except::throwMessage(msg::CorruptStore("a row of another encoding"));
-    std::vector<DecodedProperty> out;
+    out.clear();
+    // Rows hold the properties in the order the class declares them: the next one is tried first.
+    std::size_t next = 0;
     while (!r.done()) {
-        const std::string name(r.bytes(r.byte()));
+        const std::string_view name = r.bytes(r.byte());
         const auto tag = static_cast<Tag>(r.byte());
+        std::size_t at = next < properties.size() && properties[next].name == name ? next : properties.size();
+        for (std::size_t i = 0; at == properties.size() && i < properties.size(); ++i)
+            if (properties[i].name == name)
+                at = i;
         DecodedProperty d;
-        d.property = metaClass.findProperty(jw::i18n::to_ustring(name));
-        const bool known = d.property && tagOf(d.property.getType()) == tag && !d.property.isReadOnly();
+        const bool known = at < properties.size() && properties[at].tag == tag;
+        if (known) {
+            d.property = properties[at].property;
+            next = at + 1;
+        }
         // An unknown or changed property is read past with a type of its own kind, then dropped.
         static const Type* const byTag[] = {nullptr,          &Type::boolean(),  &Type::int32(),
                                             &Type::uint32(),  &Type::uint64(),   &Type::stdString(),
@@ -299,7 +318,6 @@ std::vector<DecodedProperty> decodeElement(const rk::ixo::meta::MetaClass& metaC
         if (known)
             out.push_back(std::move(d));
     }
-    return out;
 }
 
 } // namespace zel_datasource::detail

@@ -10,11 +10,12 @@
 
 namespace zel_datasource::detail {
 
-// A reference as stored: the element uuid and class of its target, or null.
+// A reference as stored: the element uuid and class of its target, or null. The class name points
+// into the row it came from.
 struct StoredReference {
     bool present = false;
     rk::ixo::Uuid uuid{};
-    std::string className;
+    std::string_view className;
 };
 
 struct DecodedProperty {
@@ -27,6 +28,7 @@ struct DecodedProperty {
 struct StoredProperty {
     rk::ixo::meta::Property property;
     std::string name;
+    unsigned char tag; // the kind of value a row holds of it
 };
 
 // The stored properties of a class: persistent ones whose changes the model reports.
@@ -35,7 +37,9 @@ std::vector<StoredProperty> storedProperties(const rk::ixo::meta::MetaClass& met
 // Encodes the stored properties by name, so that a row outlives a change of property order.
 std::string encodeElement(const rk::ixo::ModelElementImpl& element,
                           const std::vector<StoredProperty>& properties);
-// Names the class lacks are skipped; anything that does not decode throws CorruptStore.
-std::vector<DecodedProperty> decodeElement(const rk::ixo::meta::MetaClass& metaClass, std::string_view data);
+// Into the stored properties of the element's class; names it lacks are skipped, and anything that
+// does not decode throws CorruptStore.
+void decodeElement(const std::vector<StoredProperty>& properties, std::string_view data,
+                   std::vector<DecodedProperty>& out);
 
 } // namespace zel_datasource::detail

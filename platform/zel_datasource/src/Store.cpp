@@ -6,7 +6,9 @@
 #include <jw/i18n/convert.hpp>
 #include <rk/ixo/meta/Type.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace zel_datasource::detail {
@@ -25,6 +27,8 @@ using rk::ixo::meta::Type;
 
 constexpr const char* kRolledBack = "the transaction was rolled back, a write in it having failed";
 constexpr const char* kRowColumns = "seq, uuid, class, data";
+// The most a store's page cache holds, in KiB.
+constexpr std::uintmax_t kCacheLimitKib = 512 * 1024;
 
 void bindKey(Statement& s, int i, const Value& v) {
     const auto& p = v.payload();
@@ -73,6 +77,12 @@ Store::Store(const StoreFile& file, bool writing)
     db_->exec("PRAGMA journal_mode=WAL");
     // A committed transaction is in the log when COMMIT returns: a killed process loses nothing.
     db_->exec("PRAGMA synchronous=NORMAL");
+    // Pages read once stay: a walk reads much of the file, and SQLite's default cache holds 2 MB.
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(file.path(), ec);
+    const std::uintmax_t kib =
+        std::clamp<std::uintmax_t>(ec ? 0 : bytes / 1024 * 5 / 4, 2048, kCacheLimitKib);
+    db_->exec(("PRAGMA cache_size=-" + std::to_string(kib)).c_str());
     sqlite3* h = db_->handle();
     std::string columns, values, assignments;
     for (const std::string& c : layout_.columns()) {
@@ -106,6 +116,17 @@ Store::Store(const StoreFile& file, bool writing)
                                      " IS NULL ORDER BY seq");
     }
     lastSequence_ = Statement(h, "SELECT max(seq) FROM zel_elements");
+    allRows_ = Statement(h, std::string("SELECT ") + kRowColumns + " FROM zel_elements");
+    countClass_ = Statement(h, "SELECT count(*) FROM zel_elements WHERE class = ?1");
+    countLink_ = Statement(h, "SELECT count(*) FROM zel_links l JOIN zel_elements e ON e.seq = l.seq WHERE "
+                              "l.target = ?1 AND l.name = ?2 AND e.class = ?3");
+    for (const std::string& c : layout_.columns()) {
+        const std::string column = StoreLayout::quoted(c);
+        countKey_.emplace_back(h,
+                               "SELECT count(*) FROM zel_elements WHERE class = ?1 AND " + column + " = ?2");
+        countNoKey_.emplace_back(h, "SELECT count(*) FROM zel_elements WHERE class = ?1 AND " + column +
+                                        " IS NULL");
+    }
     begin_ = Statement(h, "BEGIN");
     commit_ = Statement(h, "COMMIT");
 }
@@ -196,6 +217,32 @@ void Store::commitTransaction() {
         rollback();
         throw;
     }
+    // A read-only transaction around this one goes on with a view of what was just committed.
+    if (reading_)
+        begin_.run();
+}
+
+// Each statement out of a transaction takes and gives back SQLite's locks and checks the file:
+// a walk of many statements does it once. Writes made meanwhile (there should be none) commit at
+// the end.
+void Store::beginRead() {
+    if (!db_ || reading_)
+        return;
+    if (sqlite3_get_autocommit(db_->handle()))
+        begin_.run();
+    reading_ = true;
+}
+
+void Store::endRead() {
+    if (!db_ || !std::exchange(reading_, false) || inTransaction_)
+        return;
+    try {
+        if (!sqlite3_get_autocommit(db_->handle()))
+            commit_.run();
+    } catch (...) {
+        rollback();
+        throw;
+    }
 }
 
 // Runs a write; one that fails inside a transaction fails the transaction, whose later writes are
@@ -210,6 +257,7 @@ template <class F> void Store::write(F&& f) {
             checkUnmoved();
         f();
     } catch (...) {
+        inStep_ = false;
         if (inTransaction_) {
             failed_ = true;
             rollback();
@@ -219,6 +267,7 @@ template <class F> void Store::write(F&& f) {
 }
 
 void Store::rollback() noexcept {
+    reading_ = false;
     if (db_ && !sqlite3_get_autocommit(db_->handle()))
         (void)sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -332,12 +381,111 @@ void Store::loadByKey(ModelImpl& model, const std::vector<const MetaClass*>& cla
     }
 }
 
+void Store::loadByKeyWith(ModelImpl& model, const std::vector<const MetaClass*>& classes,
+                          const Property& property, const Value& value, const Property& along) {
+    const int column = layout_.columnOf(property);
+    const int alongColumn = layout_.columnOf(along);
+    if (!db_ || column < 0 || alongColumn < 0 || isNullKey(value)) {
+        loadByKey(model, classes, property, value);
+        return;
+    }
+    auto [it, made] = byKeyAlong_.try_emplace({column, alongColumn});
+    Statement& q = it->second;
+    if (made) {
+        const std::string key = StoreLayout::quoted(layout_.columns()[static_cast<std::size_t>(column)]);
+        const std::string other =
+            StoreLayout::quoted(layout_.columns()[static_cast<std::size_t>(alongColumn)]);
+        q = Statement(db_->handle(),
+                      "SELECT m.seq, m.uuid, m.class, m.data, t.seq, t.uuid, t.class, t.data FROM "
+                      "zel_elements m LEFT JOIN zel_elements t ON t.uuid = m." +
+                          other + " WHERE m.class = ?1 AND m." + key + " = ?2 ORDER BY m.seq");
+    }
+    for (const MetaClass* c : classes) {
+        std::vector<Row> members, targets;
+        {
+            Reset reset{q};
+            q.bindText(1, c->getName());
+            bindKey(q, 2, value);
+            while (q.step()) {
+                members.push_back(Row{static_cast<std::uint64_t>(q.intColumn(0)), uuidOf(q.blobColumn(1)),
+                                      std::string(q.textColumn(2)), std::string(q.blobColumn(3))});
+                if (!q.isNull(5))
+                    targets.push_back(Row{static_cast<std::uint64_t>(q.intColumn(4)), uuidOf(q.blobColumn(5)),
+                                          std::string(q.textColumn(6)), std::string(q.blobColumn(7))});
+            }
+        }
+        // The targets first: the members' references then find them made, not as proxies.
+        for (const Row& row : targets)
+            materializeRow(model, row);
+        for (const Row& row : members)
+            materializeRow(model, row);
+    }
+}
+
+std::optional<std::size_t> Store::count(const std::vector<const MetaClass*>& classes,
+                                        const Property* property, const Value* value) {
+    const bool link = property != nullptr && layout_.isLink(*property);
+    const int column = property != nullptr ? layout_.columnOf(*property) : -1;
+    if (!db_ || !inStep_ || (property != nullptr && !link && column < 0))
+        return std::nullopt;
+    std::size_t n = 0;
+    for (const MetaClass* c : classes) {
+        Statement* q = &countClass_;
+        if (link) {
+            const auto& list = value->as<ElementList>();
+            if (list.size() != 1 || !list.front())
+                return std::nullopt;
+            q = &countLink_;
+            q->bindBlob(1, list.front().get()->getUuid().data, 16)
+                .bindText(2, jw::i18n::to_string(property->getName()))
+                .bindText(3, c->getName());
+        } else if (property != nullptr && isNullKey(*value)) {
+            q = &countNoKey_[static_cast<std::size_t>(column)];
+            q->bindText(1, c->getName());
+        } else if (property != nullptr) {
+            q = &countKey_[static_cast<std::size_t>(column)];
+            q->bindText(1, c->getName());
+            bindKey(*q, 2, *value);
+        } else {
+            q->bindText(1, c->getName());
+        }
+        Reset reset{*q};
+        if (q->step())
+            n += static_cast<std::size_t>(q->intColumn(0));
+    }
+    return n;
+}
+
 void Store::loadExtent(ModelImpl& model, const MetaClass& concreteClass) {
     if (!db_)
         return;
+    Reset reset{byClass_};
     byClass_.bindText(1, concreteClass.getName());
-    for (const Row& row : rowsOf(byClass_))
-        materializeRow(model, row);
+    const std::string& name = concreteClass.getName();
+    // Made straight from SQLite's row: making elements reads no other row.
+    while (byClass_.step())
+        materialize(model, static_cast<std::uint64_t>(byClass_.intColumn(0)), uuidOf(byClass_.blobColumn(1)),
+                    name, byClass_.blobColumn(3));
+}
+
+void Store::loadExtents(ModelImpl& model, const std::vector<const MetaClass*>& classes) {
+    if (!db_)
+        return;
+    if (classes.size() < 2) {
+        for (const MetaClass* c : classes)
+            loadExtent(model, *c);
+        return;
+    }
+    // Every row in the table's own order, which walks the file once, rather than a lookup of each
+    // row by the index of its class.
+    Reset reset{allRows_};
+    while (allRows_.step()) {
+        const std::string_view name = allRows_.textColumn(2);
+        const MetaClass& c = classNamed(name);
+        if (std::find(classes.begin(), classes.end(), &c) != classes.end())
+            materialize(model, static_cast<std::uint64_t>(allRows_.intColumn(0)),
+                        uuidOf(allRows_.blobColumn(1)), name, allRows_.blobColumn(3));
+    }
 }
 
 void Store::resolve(ModelImpl& model, ModelElementImpl& proxy) {
@@ -347,14 +495,24 @@ void Store::resolve(ModelImpl& model, ModelElementImpl& proxy) {
 void Store::detach() {
     if (db_ && inTransaction_)
         rollback();
+    if (db_ && reading_) {
+        try {
+            endRead();
+        } catch (...) {
+            rollback(); // ending anyway; a failed commit of reads loses nothing
+        }
+    }
     inTransaction_ = false;
     failed_ = false;
-    for (Statement* s :
-         {&insert_, &update_, &erase_, &eraseLinks_, &eraseLinksOf_, &insertLink_, &eraseAll_,
-          &eraseAllLinks_, &changeUuid_, &byUuid_, &byClass_, &byLink_, &lastSequence_, &begin_, &commit_})
+    for (Statement* s : {&insert_, &update_, &erase_, &eraseLinks_, &eraseLinksOf_, &insertLink_, &eraseAll_,
+                         &eraseAllLinks_, &changeUuid_, &byUuid_, &byClass_, &byLink_, &lastSequence_,
+                         &begin_, &commit_, &countClass_, &countLink_})
         *s = Statement();
     byKey_.clear();
     byNoKey_.clear();
+    byKeyAlong_.clear();
+    countKey_.clear();
+    countNoKey_.clear();
     db_.reset();
     lock_.reset();
 }
@@ -366,7 +524,7 @@ ModelElement Store::target(ModelImpl& model, const StoredReference& r, const Pro
     if (!r.present)
         return ModelElement();
     ModelElementImpl* known = model.peek(r.uuid);
-    const MetaClass& c = known != nullptr ? known->metaClass() : concreteClass(r.className);
+    const MetaClass& c = known != nullptr ? known->metaClass() : classNamed(r.className);
     if (const MetaClass* expected = property.getReferencedClass();
         expected != nullptr && !c.isSameOrDerivedFrom(*expected))
         throwMessage(msg::CorruptStore("a reference " + jw::i18n::to_string(property.getName()) +
@@ -375,32 +533,63 @@ ModelElement Store::target(ModelImpl& model, const StoredReference& r, const Pro
 }
 
 ModelElementImpl* Store::materializeRow(ModelImpl& model, const Row& row) {
-    const MetaClass& c = concreteClass(row.className);
-    if (ModelElementImpl* known = model.peek(row.uuid)) {
+    return materialize(model, row.seq, row.uuid, row.className, row.data);
+}
+
+const MetaClass& Store::classNamed(std::string_view name) {
+    for (const auto& [known, c] : classNames_)
+        if (known == name)
+            return *c;
+    const MetaClass& c = concreteClass(name);
+    classNames_.emplace_back(std::string(name), &c);
+    return c;
+}
+
+ModelElementImpl* Store::materialize(ModelImpl& model, std::uint64_t seq, const Uuid& uuid,
+                                     std::string_view className, std::string_view data) {
+    const MetaClass& c = classNamed(className);
+    ModelElementImpl* known = model.peek(uuid);
+    if (known != nullptr) {
         if (!known->isProxy())
             return known;
         // A proxy made for a reference of another class than the row's own.
         if (&known->metaClass() != &c)
-            throwMessage(msg::CorruptStore("an element of class " + row.className +
+            throwMessage(msg::CorruptStore("an element of class " + std::string(className) +
                                            " that a reference takes for one of class " +
                                            known->metaClass().getName()));
     }
-    std::vector<DecodedProperty> decoded = decodeElement(c, row.data);
-    return model.materialize(c, row.uuid, row.seq, [&](ModelElementImpl& x) {
-        for (DecodedProperty& d : decoded) {
-            const Type& t = d.property.getType();
-            if (&t == &Type::reference()) {
-                d.property.set(x, Value(t, target(model, d.targets.front(), d.property)));
-            } else if (&t == &Type::referenceList()) {
-                ElementList list;
-                for (const auto& r : d.targets)
-                    list.push_back(target(model, r, d.property));
-                d.property.set(x, Value(t, std::move(list)));
-            } else {
-                d.property.set(x, d.value);
+    // Taken while the element is made: making it reads no other row.
+    std::vector<DecodedProperty> decoded = std::move(decoded_);
+    decodeElement(info(c).stored, data, decoded);
+    struct Fill {
+        Store& store;
+        ModelImpl& model;
+        std::vector<DecodedProperty>& decoded;
+    } fill{*this, model, decoded};
+    struct Keep {
+        Store& store;
+        std::vector<DecodedProperty>& decoded;
+        ~Keep() { store.decoded_ = std::move(decoded); }
+    } keep{*this, decoded};
+    // One reference captured, so that the initialiser needs no allocation.
+    return model.materialize(
+        c, uuid, seq,
+        [&fill](ModelElementImpl& x) {
+            for (DecodedProperty& d : fill.decoded) {
+                const Type& t = d.property.getType();
+                if (&t == &Type::reference()) {
+                    d.property.set(x, Value(t, fill.store.target(fill.model, d.targets.front(), d.property)));
+                } else if (&t == &Type::referenceList()) {
+                    ElementList list;
+                    for (const auto& r : d.targets)
+                        list.push_back(fill.store.target(fill.model, r, d.property));
+                    d.property.set(x, Value(t, std::move(list)));
+                } else {
+                    d.property.set(x, d.value);
+                }
             }
-        }
-    });
+        },
+        known);
 }
 
 } // namespace zel_datasource::detail

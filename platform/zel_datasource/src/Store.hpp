@@ -7,6 +7,7 @@
 
 #include <zel_datasource/DataSource.hpp>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -30,13 +31,23 @@ public:
     void elementUuidChanged(const rk::ixo::ModelElementImpl& e, const rk::ixo::Uuid& oldUuid) override;
     void beginTransaction() override;
     void commitTransaction() override;
+    void beginRead() override;
+    void endRead() override;
 
     std::uint64_t nextSequence() override;
     rk::ixo::ModelElementImpl* loadByUuid(rk::ixo::ModelImpl& model, const rk::ixo::Uuid& uuid) override;
     void loadByKey(rk::ixo::ModelImpl& model, const std::vector<const rk::ixo::meta::MetaClass*>& classes,
                    const rk::ixo::meta::Property& property, const rk::ixo::Value& value) override;
+    void loadByKeyWith(rk::ixo::ModelImpl& model, const std::vector<const rk::ixo::meta::MetaClass*>& classes,
+                       const rk::ixo::meta::Property& property, const rk::ixo::Value& value,
+                       const rk::ixo::meta::Property& along) override;
+    std::optional<std::size_t> count(const std::vector<const rk::ixo::meta::MetaClass*>& classes,
+                                     const rk::ixo::meta::Property* property,
+                                     const rk::ixo::Value* value) override;
     void resolve(rk::ixo::ModelImpl& model, rk::ixo::ModelElementImpl& proxy) override;
     void loadExtent(rk::ixo::ModelImpl& model, const rk::ixo::meta::MetaClass& concreteClass) override;
+    void loadExtents(rk::ixo::ModelImpl& model,
+                     const std::vector<const rk::ixo::meta::MetaClass*>& classes) override;
     void detach() override;
 
 private:
@@ -65,17 +76,32 @@ private:
     rk::ixo::ModelElement target(rk::ixo::ModelImpl& model, const StoredReference& r,
                                  const rk::ixo::meta::Property& property);
     rk::ixo::ModelElementImpl* materializeRow(rk::ixo::ModelImpl& model, const Row& row);
+    rk::ixo::ModelElementImpl* materialize(rk::ixo::ModelImpl& model, std::uint64_t seq,
+                                           const rk::ixo::Uuid& uuid, std::string_view className,
+                                           std::string_view data);
+    // The concrete class of that name; CorruptStore for a name no concrete class has.
+    const rk::ixo::meta::MetaClass& classNamed(std::string_view name);
 
     const StoreLayout layout_;
     std::unique_ptr<StoreLock> lock_;
     std::unique_ptr<Database> db_;
     Statement insert_, update_, erase_, eraseLinks_, eraseLinksOf_, insertLink_, eraseAll_, eraseAllLinks_,
-        changeUuid_, byUuid_, byClass_, byLink_, lastSequence_, begin_, commit_;
+        changeUuid_, byUuid_, byClass_, allRows_, byLink_, lastSequence_, begin_, commit_;
     // Per key column: rows of a class with a value, and with none.
     std::vector<Statement> byKey_, byNoKey_;
+    // Per key column and column along: rows with a value, each beside the row its other key names.
+    std::map<std::pair<int, int>, Statement> byKeyAlong_;
     std::unordered_map<const rk::ixo::meta::MetaClass*, ClassInfo> classes_;
+    std::vector<std::pair<std::string, const rk::ixo::meta::MetaClass*>> classNames_;
+    std::vector<DecodedProperty> decoded_;
     bool inTransaction_ = false;
     bool failed_ = false;
+    // Inside the model's read-only transaction: one SQLite transaction holds the view.
+    bool reading_ = false;
+    // Every write so far went in: the rows are the model's elements, and counts of them its own.
+    bool inStep_ = true;
+    Statement countClass_, countLink_;
+    std::vector<Statement> countKey_, countNoKey_;
 };
 
 } // namespace zel_datasource::detail

@@ -203,4 +203,60 @@ TEST_F(StoreTest, AFileThatIsNotAStoreIsRefusedUntouched) {
     }
 }
 
+std::size_t countOfType(const Model& m, const std::string& type) {
+    rk::ixo::query::Query<vesk::TaskEvidence> q(m);
+    q.constrain(vesk::Item::type(), 0, rk::ixo::Value(rk::ixo::meta::Type::stdString(), type));
+    return q.count();
+}
+
+// While the store holds exactly what the model holds, it counts; a reading model that changed
+// something in memory counts what it loads instead.
+TEST_F(StoreTest, CountsComeFromTheStoreWithoutMakingElements) {
+    const std::u16string file = path();
+    {
+        Model m = open(file);
+        for (int i = 0; i < 30; ++i)
+            vesk::TaskEvidence::Builder(m).doSetId(uuidFrom(i)).doSetType(i % 3 == 0 ? "a" : "b").create();
+    }
+    Model writer = open(file);
+    EXPECT_EQ(rk::ixo::query::Query<vesk::TaskEvidence>(writer).count(), 30u);
+    EXPECT_EQ(countOfType(writer, "a"), 10u);
+    EXPECT_EQ(writer->size(), 0u) << "nothing was made to count it";
+    vesk::TaskEvidence::Builder(writer).doSetId(uuidFrom(40)).doSetType("a").create();
+    byId<vesk::TaskEvidence>(writer, uuidFrom(3))->destroy();
+    EXPECT_EQ(countOfType(writer, "a"), 10u) << "one more, one less";
+
+    Model reader = open(file, 0);
+    byId<vesk::TaskEvidence>(reader, uuidFrom(6))->setType("b");
+    EXPECT_EQ(countOfType(reader, "a"), 9u);
+    EXPECT_EQ(rk::ixo::query::Query<vesk::TaskEvidence>(reader).count(), 30u);
+}
+
+// A reading model's read-only transaction keeps one view of the store until it ends; a writing
+// model's writes inside one still reach the store.
+TEST_F(StoreTest, AReadOnlyTransactionHoldsOneViewOfTheStore) {
+    const std::u16string file = path();
+    Model writer = open(file);
+    vesk::TaskEvidence::Builder(writer).doSetId(uuidFrom(1)).create();
+    Model reader = open(file, 0);
+    {
+        auto reading = reader->beginTransaction(true);
+        EXPECT_TRUE(byId<vesk::TaskEvidence>(reader, uuidFrom(1)));
+        vesk::TaskEvidence::Builder(writer).doSetId(uuidFrom(2)).create();
+        EXPECT_FALSE(byId<vesk::TaskEvidence>(reader, uuidFrom(2))) << "made after the view was taken";
+        reading.commit();
+    }
+    EXPECT_TRUE(byId<vesk::TaskEvidence>(reader, uuidFrom(2)));
+    {
+        auto reading = writer->beginTransaction(true);
+        auto writing = writer->beginTransaction(false);
+        vesk::TaskEvidence::Builder(writer).doSetId(uuidFrom(3)).create();
+        writing.commit();
+        vesk::TaskEvidence::Builder(writer).doSetId(uuidFrom(4)).create();
+    }
+    Model later = open(file, 0);
+    EXPECT_TRUE(byId<vesk::TaskEvidence>(later, uuidFrom(3)));
+    EXPECT_TRUE(byId<vesk::TaskEvidence>(later, uuidFrom(4)));
+}
+
 } // namespace

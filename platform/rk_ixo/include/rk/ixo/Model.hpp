@@ -4,9 +4,11 @@
 #include <rk/ixo/Value.hpp>
 #include <rk/ixo/detail/IndexKey.hpp>
 #include <rk/ixo/detail/Link.hpp>
+#include <rk/ixo/detail/UuidTable.hpp>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -113,6 +115,9 @@ public:
     bool isDestroyed() const noexcept { return destroyed_; }
 
     // --- transactions and freezing --------------------------------------------------------------
+    // A read-only transaction asks a store for one view of itself until it ends, instead of one per
+    // question: for a walk, a query, a collection. A transaction that writes, or one inside another,
+    // changes nothing for the store's reads.
     Transaction beginTransaction(bool readOnly);
     Freezer freeze();
     bool isFrozen() const noexcept { return freezes_ > 0; }
@@ -134,12 +139,18 @@ public:
     // Before a query over every element of a concrete class: a lazy store hands over what it
     // holds of the class, once per class.
     void loadExtent(const meta::MetaClass& concreteClass);
+    void loadExtents(const std::vector<const meta::MetaClass*>& concreteClasses);
     // Before a query on an indexed property: a lazy store hands over the elements of those concrete
     // classes that have the value, once per value that the model indexes.
     void loadKeyed(const std::vector<const meta::MetaClass*>& concreteClasses, const meta::Property& property,
                    const Value& value);
     // Loads the members of an element's inverse collection i from a lazy store.
     void loadInverse(ModelElementImpl& element, std::size_t i);
+    // The number of elements of those concrete classes (with the indexed property at the value, when
+    // one is given) that a lazy store counts without loading them; none when the store may differ
+    // from the model or the model knows already.
+    std::optional<std::size_t> countStored(const std::vector<const meta::MetaClass*>& concreteClasses,
+                                           const meta::Property* property, const Value* value) const;
 
     // For data sources: an element known only by uuid and class until it is resolved. Proxies are
     // found by uuid but are not in the extents until they are loaded. An element this model
@@ -150,6 +161,11 @@ public:
     // still holds.
     ModelElementImpl* materialize(const meta::MetaClass& metaClass, const Uuid& uuid, std::uint64_t sequence,
                                   const Initializer& init);
+    // The same, for a uuid the caller found (peek) unloaded or not there: `known` is what it found.
+    ModelElementImpl* materialize(const meta::MetaClass& metaClass, const Uuid& uuid, std::uint64_t sequence,
+                                  const Initializer& init, ModelElementImpl* known);
+    // Room for that many more elements, before a store hands many over.
+    void reserve(std::size_t more) { elements_.reserve(elements_.size() + more); }
     // A proxy the store holds nothing for: it leaves the model as a destroyed element.
     void forgetProxy(ModelElementImpl& proxy);
 
@@ -169,7 +185,10 @@ private:
     friend class Transaction;
     friend class Freezer;
 
+    // Made on the first question that needs it, from the extent, and kept up from then on: a walk
+    // over a store asks none, and loads faster without them.
     struct PropertyIndex {
+        bool built = false;
         std::unordered_map<detail::IndexKey, detail::ListHead, detail::IndexKeyHash> lists;
     };
     struct Extent {
@@ -179,29 +198,32 @@ private:
     };
 
     Extent& extentFor(const meta::MetaClass& concreteClass);
+    PropertyIndex& builtIndex(const meta::MetaClass& concreteClass, const meta::Property& property);
     detail::ListHead* findIndexList(const meta::MetaClass& concreteClass, const meta::Property& property,
                                     const detail::IndexKey& key) const;
     ModelElementImpl* make(const meta::MetaClass& metaClass, const Uuid& uuid, std::uint64_t sequence,
-                           const Initializer& init);
+                           const Initializer& init, bool knownAbsent = false);
     bool extentComplete(const meta::MetaClass& concreteClass) const;
     // Stored references to the element follow a change of its uuid.
     void rewriteReferencesTo(const ModelElementImpl& element);
+    void destroyEvery();
     void link(ModelElementImpl& element);
     void unlink(ModelElementImpl& element);
     // adoptContents' two ways: moving in seq order, the elements of other.
     void takeOver(ModelImpl& other, const std::vector<ModelElementImpl*>& moving);
     void moveOneByOne(ModelImpl& other, const std::vector<ModelElementImpl*>& moving);
     void throwIfNotWritable() const;
-    void endTransaction();
+    void endTransaction(bool readOnly);
 
     Uuid uuid_;
     std::unique_ptr<WorkQueue> workQueue_;
     mutable std::uint32_t refs_ = 0;
-    std::unordered_map<Uuid, ModelElementImpl*, UuidHash> elements_;
+    detail::UuidTable elements_;
     std::vector<Extent> extents_;
     std::size_t loaded_ = 0;
     std::uint64_t nextSequence_ = 1;
     int transactionDepth_ = 0;
+    int readDepth_ = 0;
     int freezes_ = 0;
     bool destroyed_ = false;
     bool loading_ = false;
@@ -210,6 +232,12 @@ private:
     std::unordered_set<const meta::MetaClass*> completeExtents_;
     // Everything stored is loaded, or was dropped by a clearing: the store is not asked again.
     bool storeLoaded_ = false;
+    // A model over a store it does not write changed: the store's counts are not its own.
+    bool diverged_ = false;
+    // The store's size in rows when it was attached, about; and the collections loaded one by one
+    // since, by member class.
+    std::uint64_t storedRows_ = 0;
+    std::unordered_map<const meta::MetaClass*, std::uint64_t> inverseLoads_;
     // Elements destroyed while the store may still hold rows that refer to them, or the rows
     // themselves (a reading store keeps them): a reference read later finds the one destroyed
     // element, as it would in memory, and such a row does not load.
@@ -224,7 +252,8 @@ private:
 // mirroring the model.
 class Transaction {
 public:
-    Transaction(Transaction&& other) noexcept : model_(std::exchange(other.model_, Model())) {}
+    Transaction(Transaction&& other) noexcept
+        : model_(std::exchange(other.model_, Model())), readOnly_(other.readOnly_) {}
     Transaction& operator=(Transaction&&) = delete;
     ~Transaction();
 
@@ -233,8 +262,9 @@ public:
 
 private:
     friend class ModelImpl;
-    explicit Transaction(Model model);
+    Transaction(Model model, bool readOnly);
     Model model_;
+    bool readOnly_;
 };
 
 // While a freezer lives the model refuses new and destroyed elements.

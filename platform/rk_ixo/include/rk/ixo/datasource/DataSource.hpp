@@ -4,6 +4,7 @@
 #include <rk/ixo/Value.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace rk::ixo {
@@ -36,6 +37,9 @@ public:
     virtual void elementUuidChanged(const ModelElementImpl&, const Uuid&) {}
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;
+    // Reads between them see one state of the store: the model's outermost read-only transaction.
+    virtual void beginRead() {}
+    virtual void endRead() {}
 
     // The first sequence after every stored element's, so that new elements follow them in model
     // order.
@@ -46,11 +50,28 @@ public:
     // (for a reference list: holds the one element the value lists).
     virtual void loadByKey(ModelImpl& model, const std::vector<const meta::MetaClass*>& concreteClasses,
                            const meta::Property& property, const Value& value) = 0;
+    // loadByKey, and also the elements that the members' `along` reference names, in one go where
+    // the store can.
+    virtual void loadByKeyWith(ModelImpl& model, const std::vector<const meta::MetaClass*>& concreteClasses,
+                               const meta::Property& property, const Value& value, const meta::Property&) {
+        loadByKey(model, concreteClasses, property, value);
+    }
+    // How many elements of those concrete classes it holds (with the key property at the value, when
+    // one is given), without making any; none when it cannot tell exactly.
+    virtual std::optional<std::size_t> count(const std::vector<const meta::MetaClass*>&,
+                                             const meta::Property*, const Value*) {
+        return std::nullopt;
+    }
     // Fills a proxy that the store made earlier; a proxy it holds no element for stays one.
     virtual void resolve(ModelImpl& model, ModelElementImpl& proxy) = 0;
     // Materialises every stored element of that concrete class that the model does not hold yet,
     // so that queries over all elements of the class see the store's.
     virtual void loadExtent(ModelImpl&, const meta::MetaClass&) {}
+    // The same for several classes, in one pass over the store where it can.
+    virtual void loadExtents(ModelImpl& model, const std::vector<const meta::MetaClass*>& concreteClasses) {
+        for (const meta::MetaClass* c : concreteClasses)
+            loadExtent(model, *c);
+    }
     // The model ends the attachment; nothing is written afterwards.
     virtual void detach() = 0;
 };

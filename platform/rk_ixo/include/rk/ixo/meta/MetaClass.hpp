@@ -16,6 +16,9 @@ namespace rk::ixo::meta {
 struct InverseCollection {
     const MetaClass* memberClass = nullptr;
     Property memberProperty;
+    // A key reference of the members whose targets a reader of the collection goes on to (the far
+    // end of a relationship): a store may hand them over with the members. Null when there is none.
+    Property along;
 };
 
 // A class of elements: its names, its base, its properties and how to make an instance.
@@ -57,7 +60,7 @@ public:
     const std::vector<InverseCollection>& getInverses() const { return inverses_; }
     // Declares an inverse collection for this class and every class derived from it; the member
     // property must be a key. A base class declares its own before a derived class does.
-    void addInverse(const MetaClass& memberClass, const Property& memberProperty);
+    void addInverse(const MetaClass& memberClass, const Property& memberProperty, const Property& along = {});
 
     // Declares a property; its owner is set to this class. Indexed properties take the next free
     // link slot.
