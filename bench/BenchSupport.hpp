@@ -14,6 +14,11 @@
 
 namespace bench {
 
+// What a SQLite peer runs on opening: the settings the store itself uses, so that a ratio measures
+// the work and not the configuration.
+inline constexpr const char* kPeerSettings =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-524288;";
+
 // The largest size a benchmark runs, from `from` up to `limit`: BENCH_MAX from the environment
 // (e.g. 1e5 for a quick run) caps it.
 inline std::int64_t maxSize(std::int64_t from, std::int64_t limit) {

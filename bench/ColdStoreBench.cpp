@@ -54,6 +54,14 @@ double nanosSince(Clock::time_point start) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
 }
 
+// The store file opened read-only by SQLite alone, with the store's own settings.
+sqlite3* openPeer(const std::string& store) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, bench::kPeerSettings, nullptr, nullptr, nullptr);
+    return db;
+}
+
 // "e" and a number: built by appending, as GCC 12 at -O3 takes a literal plus a number's text for
 // an overlapping copy.
 std::string numbered(const char* prefix, std::size_t n) {
@@ -187,8 +195,7 @@ double figure(const std::string& name, const std::string& store, std::size_t rel
         return made > itemsFor(relationships) ? ns : -1;
     }
     if (name == "SqliteReadAll") {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3* db = openPeer(store);
         sqlite3_stmt* all = nullptr;
         sqlite3_prepare_v2(db,
                            "SELECT seq, uuid, class, data FROM zel_elements WHERE class = ?1 ORDER BY seq",
@@ -227,8 +234,7 @@ double figure(const std::string& name, const std::string& store, std::size_t rel
         return nanosSince(begin) / kLookups;
     }
     if (name == "SqliteReadRow") {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3* db = openPeer(store);
         std::vector<std::string> uuids;
         sqlite3_stmt* all = nullptr;
         sqlite3_prepare_v2(db, "SELECT uuid FROM zel_elements WHERE class = 'vesk.Artifact'", -1, &all,
@@ -254,8 +260,7 @@ double figure(const std::string& name, const std::string& store, std::size_t rel
     }
     if (name == "SqliteRecursiveCte") {
         // Every relationship row out of every reached item, and every reached item's row.
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3* db = openPeer(store);
         sqlite3_stmt* root = nullptr;
         sqlite3_prepare_v2(db,
                            "SELECT uuid FROM zel_elements WHERE class = 'vesk.Artifact' ORDER BY seq LIMIT 1",
@@ -336,7 +341,7 @@ Built buildStore(const std::string& store, std::size_t relationships) {
     std::filesystem::remove(peer);
     sqlite3* db = nullptr;
     sqlite3_open(peer.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, bench::kPeerSettings, nullptr, nullptr, nullptr);
     sqlite3_stmt* schema = nullptr;
     sqlite3_prepare_v2(db, "ATTACH ?1 AS source", -1, &schema, nullptr);
     sqlite3_bind_text(schema, 1, store.c_str(), -1, SQLITE_STATIC);

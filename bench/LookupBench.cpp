@@ -110,8 +110,9 @@ void SqlitePointSelect(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
     sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                 "CREATE TABLE IF NOT EXISTS t(id BLOB PRIMARY KEY, type TEXT, data BLOB);",
+                 (std::string(bench::kPeerSettings) +
+                 "CREATE TABLE IF NOT EXISTS t(id BLOB PRIMARY KEY, type TEXT, data BLOB);")
+                     .c_str(),
                  nullptr, nullptr, nullptr);
     const auto ids = bench::shuffledIds(n, 3);
     sqlite3_stmt* ins = nullptr;

@@ -3,6 +3,8 @@
 // everything committed in it.
 #include "FaultSupport.hpp"
 
+#include <zel_datasource/DataSource.hpp>
+
 #include <grp.h>
 #include <sqlite3.h>
 #include <sstream>
@@ -141,14 +143,15 @@ TEST_F(StoreFault, AFullDiskFailsATransactionWithAMessageAndLosesNothingCommitte
         EXPECT_TRUE(hasRun(*g, i)) << i;
 }
 
-// A transaction larger than SQLite's page cache writes part of itself before its end: the disk
-// fills in the middle of it. The write that fails throws, the later ones of the transaction are
+// A transaction larger than the store's page cache (made SQLite's default here) writes part of
+// itself before its end: the disk fills in the middle of it. The write that fails throws, the later ones of the transaction are
 // refused, its end says it was rolled back, and none of it is in the store.
 TEST_F(StoreFault, AFullDiskInTheMiddleOfALargeTransactionRollsItAllBack) {
     const std::filesystem::path store = storeWithRuns(10);
     std::string report;
     const int code = inChild(
         [&](int fd) {
+            zel_datasource::DataSource::limitPageCache(2048);
             auto g = openGraph(store);
             limitFileSize(std::filesystem::file_size(store) + 1024 * 1024);
             const rk::ixo::Model elsewhere = rk::ixo::Model::create();

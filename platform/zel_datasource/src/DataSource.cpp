@@ -44,4 +44,8 @@ void DataSource::writeEmptyStore(const std::u16string& path, const std::string& 
     file.writeSchema(db, packageVersion);
 }
 
+void DataSource::limitPageCache(std::size_t kib) {
+    detail::Store::cacheLimitKib = kib;
+}
+
 } // namespace zel_datasource

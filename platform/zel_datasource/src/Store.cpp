@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 namespace zel_datasource::detail {
@@ -27,8 +26,6 @@ using rk::ixo::meta::Type;
 
 constexpr const char* kRolledBack = "the transaction was rolled back, a write in it having failed";
 constexpr const char* kRowColumns = "seq, uuid, class, data";
-// The most a store's page cache holds, in KiB.
-constexpr std::uintmax_t kCacheLimitKib = 512 * 1024;
 
 void bindKey(Statement& s, int i, const Value& v) {
     const auto& p = v.payload();
@@ -77,22 +74,22 @@ Store::Store(const StoreFile& file, bool writing)
     db_->exec("PRAGMA journal_mode=WAL");
     // A committed transaction is in the log when COMMIT returns: a killed process loses nothing.
     db_->exec("PRAGMA synchronous=NORMAL");
-    // Pages read once stay: a walk reads much of the file, and SQLite's default cache holds 2 MB.
-    std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(file.path(), ec);
-    const std::uintmax_t kib =
-        std::clamp<std::uintmax_t>(ec ? 0 : bytes / 1024 * 5 / 4, 2048, kCacheLimitKib);
-    db_->exec(("PRAGMA cache_size=-" + std::to_string(kib)).c_str());
+    // Pages read or written once stay: a walk reads much of the file, a large transaction writes
+    // it, and SQLite's default cache of 2 MB would spill and re-read. Pages are taken as needed, so
+    // a small file keeps a small cache.
+    db_->exec(("PRAGMA cache_size=-" + std::to_string(cacheLimitKib.load())).c_str());
     sqlite3* h = db_->handle();
-    std::string columns, values, assignments;
+    std::string columns, values;
     for (const std::string& c : layout_.columns()) {
         columns += ", " + StoreLayout::quoted(c);
         values += ", ?";
-        assignments += StoreLayout::quoted(c) + " = ?, ";
     }
     insert_ = Statement(h, "INSERT INTO zel_elements(seq, uuid, class" + columns + ", data) VALUES(?, ?, ?" +
                                values + ", ?)");
-    update_ = Statement(h, "UPDATE zel_elements SET " + assignments + "data = ? WHERE seq = ?");
+    updateData_ = Statement(h, "UPDATE zel_elements SET data = ?1 WHERE seq = ?2");
+    for (const std::string& c : layout_.columns())
+        updateKey_.emplace_back(h, "UPDATE zel_elements SET " + StoreLayout::quoted(c) +
+                                       " = ?1, data = ?2 WHERE seq = ?3");
     erase_ = Statement(h, "DELETE FROM zel_elements WHERE seq = ?");
     eraseLinks_ = Statement(h, "DELETE FROM zel_links WHERE seq = ?");
     eraseLinksOf_ = Statement(h, "DELETE FROM zel_links WHERE seq = ? AND name = ?");
@@ -152,14 +149,21 @@ void Store::elementCreated(const ModelElementImpl& e) {
 void Store::elementChanged(const ModelElementImpl& e, const Property& p) {
     if (!p.reportsChanges())
         return;
+    // Only the column of the property changes, so that SQLite updates no index of another.
     write([&] {
-        bindRow(update_, e, 1);
-        update_.bindInt(static_cast<int>(layout_.columns().size()) + 2,
-                        static_cast<std::int64_t>(e.sequence()));
-        update_.run();
+        const std::string data = encodeElement(e, info(e.metaClass()).stored);
+        const auto seq = static_cast<std::int64_t>(e.sequence());
+        if (const int column = layout_.columnOf(p); column >= 0) {
+            Statement& update = updateKey_[static_cast<std::size_t>(column)];
+            bindKey(update, 1, p.get(e));
+            update.bindBlob(2, data.data(), data.size()).bindInt(3, seq);
+            update.run();
+        } else {
+            updateData_.bindBlob(1, data.data(), data.size()).bindInt(2, seq);
+            updateData_.run();
+        }
         if (layout_.isLink(p)) {
-            eraseLinksOf_.bindInt(1, static_cast<std::int64_t>(e.sequence()))
-                .bindText(2, jw::i18n::to_string(p.getName()));
+            eraseLinksOf_.bindInt(1, seq).bindText(2, jw::i18n::to_string(p.getName()));
             eraseLinksOf_.run();
             insertLinks(e, p);
         }
@@ -504,15 +508,16 @@ void Store::detach() {
     }
     inTransaction_ = false;
     failed_ = false;
-    for (Statement* s : {&insert_, &update_, &erase_, &eraseLinks_, &eraseLinksOf_, &insertLink_, &eraseAll_,
-                         &eraseAllLinks_, &changeUuid_, &byUuid_, &byClass_, &byLink_, &lastSequence_,
-                         &begin_, &commit_, &countClass_, &countLink_})
+    for (Statement* s : {&insert_, &updateData_, &erase_, &eraseLinks_, &eraseLinksOf_, &insertLink_,
+                         &eraseAll_, &eraseAllLinks_, &changeUuid_, &byUuid_, &byClass_, &allRows_, &byLink_,
+                         &lastSequence_, &begin_, &commit_, &countClass_, &countLink_})
         *s = Statement();
     byKey_.clear();
     byNoKey_.clear();
     byKeyAlong_.clear();
     countKey_.clear();
     countNoKey_.clear();
+    updateKey_.clear();
     db_.reset();
     lock_.reset();
 }

@@ -7,6 +7,7 @@
 
 #include <zel_datasource/DataSource.hpp>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,9 @@ namespace zel_datasource::detail {
 // say (keys, inverse collections) is all it knows of the artifact model.
 class Store final : public DataSource {
 public:
+    // The most a store's page cache holds, in KiB.
+    static inline std::atomic<std::size_t> cacheLimitKib{512 * 1024};
+
     // Opens the store file, which `file` has checked or made; a writing store claims it.
     Store(const StoreFile& file, bool writing);
     ~Store() override;
@@ -85,10 +89,10 @@ private:
     const StoreLayout layout_;
     std::unique_ptr<StoreLock> lock_;
     std::unique_ptr<Database> db_;
-    Statement insert_, update_, erase_, eraseLinks_, eraseLinksOf_, insertLink_, eraseAll_, eraseAllLinks_,
-        changeUuid_, byUuid_, byClass_, allRows_, byLink_, lastSequence_, begin_, commit_;
+    Statement insert_, updateData_, erase_, eraseLinks_, eraseLinksOf_, insertLink_, eraseAll_,
+        eraseAllLinks_, changeUuid_, byUuid_, byClass_, allRows_, byLink_, lastSequence_, begin_, commit_;
     // Per key column: rows of a class with a value, and with none.
-    std::vector<Statement> byKey_, byNoKey_;
+    std::vector<Statement> byKey_, byNoKey_, updateKey_;
     // Per key column and column along: rows with a value, each beside the row its other key names.
     std::map<std::pair<int, int>, Statement> byKeyAlong_;
     std::unordered_map<const rk::ixo::meta::MetaClass*, ClassInfo> classes_;

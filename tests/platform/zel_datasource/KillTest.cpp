@@ -216,6 +216,11 @@ TEST_F(StoreTest, AWriterKilledBetweenTransactionsKeepsThemAll) {
 // log already: none of it is there, all of the one before is, and the store takes writes again.
 TEST_F(StoreTest, AWriterKilledDuringATransactionLeavesNoneOfIt) {
     const std::u16string file = path();
+    // SQLite's default cache, so that the open transaction spills into the log before the kill.
+    struct SmallCache {
+        SmallCache() { zel_datasource::DataSource::limitPageCache(2048); }
+        ~SmallCache() { zel_datasource::DataSource::limitPageCache(512 * 1024); }
+    } smallCache;
     killWhenReady(
         [&file](Model& m) {
             {

@@ -3,6 +3,7 @@
 #include <rk/ixo/Model.hpp>
 #include <rk/ixo/datasource/DataSource.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ public:
 
     // For tests and tools: writes an empty store that claims the given package version.
     static void writeEmptyStore(const std::u16string& path, const std::string& packageVersion);
+
+    // For tests: the most, in KiB, that a store opened afterwards keeps of its file in memory
+    // (512 MiB unless set). A transaction larger than that writes part of itself before its end.
+    static void limitPageCache(std::size_t kib);
 
     ~DataSource() override;
 };
