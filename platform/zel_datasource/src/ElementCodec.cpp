@@ -101,8 +101,9 @@ private:
 
 class Reader {
 public:
-    explicit Reader(std::string_view in) : in_(in) {}
+    explicit Reader(std::string_view in, std::size_t at = 0) : in_(in), pos_(at) {}
     bool done() const { return pos_ == in_.size(); }
+    std::size_t position() const { return pos_; }
     unsigned char byte() {
         need(1);
         return static_cast<unsigned char>(in_[pos_++]);
@@ -155,6 +156,50 @@ public:
             r.className = bytes(byte());
         }
         return r;
+    }
+
+    // Past a value of the kind, checking only that the row holds it.
+    void skip(unsigned char tag) {
+        switch (tag) {
+        case kBool:
+            bytes(1);
+            break;
+        case kInt32:
+        case kUInt32:
+            bytes(4);
+            break;
+        case kUInt64:
+            bytes(8);
+            break;
+        case kStdString:
+            bytes(u32());
+            break;
+        case kString:
+            bytes(std::size_t{u32()} * 2);
+            break;
+        case kUuid:
+            bytes(16);
+            break;
+        case kReference:
+            reference();
+            break;
+        case kTextMap:
+            for (std::uint32_t n = u32(); n > 0; --n) {
+                skip(kString);
+                skip(kString);
+            }
+            break;
+        case kTextList:
+            for (std::uint32_t n = u32(); n > 0; --n)
+                skip(kString);
+            break;
+        case kReferenceList:
+            for (std::uint32_t n = u32(); n > 0; --n)
+                reference();
+            break;
+        default:
+            corvel::core::except::throwMessage(msg::CorruptStore("an unknown value kind"));
+        }
     }
 
 private:
@@ -212,52 +257,37 @@ void writeValue(Writer& w, Tag tag, const Value& v) {
     }
 }
 
-void readValue(Reader& r, Tag tag, const Type& type, DecodedProperty& out) {
+// A plain value, from a row that scanElement read whole.
+Value readPlain(Reader& r, Tag tag, const Type& type) {
     switch (tag) {
     case kBool:
-        out.value = Value(type, r.byte() != 0);
-        break;
+        return Value(type, r.byte() != 0);
     case kInt32:
-        out.value = Value(type, static_cast<std::int32_t>(r.u32()));
-        break;
+        return Value(type, static_cast<std::int32_t>(r.u32()));
     case kUInt32:
-        out.value = Value(type, r.u32());
-        break;
+        return Value(type, r.u32());
     case kUInt64:
-        out.value = Value(type, r.u64());
-        break;
+        return Value(type, r.u64());
     case kStdString:
-        out.value = Value(type, r.text8());
-        break;
+        return Value(type, r.text8());
     case kString:
-        out.value = Value(type, r.text16());
-        break;
+        return Value(type, r.text16());
     case kUuid:
-        out.value = Value(type, r.uuid());
-        break;
-    case kReference:
-        out.targets.push_back(r.reference());
-        break;
+        return Value(type, r.uuid());
     case kTextMap: {
         rk::ixo::TextMap m;
         for (std::uint32_t n = r.u32(); n > 0; --n) {
             std::u16string k = r.text16();
             m[std::move(k)] = r.text16();
         }
-        out.value = Value(type, std::move(m));
-        break;
+        return Value(type, std::move(m));
     }
     case kTextList: {
         rk::ixo::TextList l;
         for (std::uint32_t n = r.u32(); n > 0; --n)
             l.push_back(r.text16());
-        out.value = Value(type, std::move(l));
-        break;
+        return Value(type, std::move(l));
     }
-    case kReferenceList:
-        for (std::uint32_t n = r.u32(); n > 0; --n)
-            out.targets.push_back(r.reference());
-        break;
     default:
         corvel::core::except::throwMessage(msg::CorruptStore("an unknown value kind"));
     }
@@ -286,8 +316,8 @@ std::string encodeElement(const rk::ixo::ModelElementImpl& element,
     return w.take();
 }
 
-void decodeElement(const std::vector<StoredProperty>& properties, std::string_view data,
-                   std::vector<DecodedProperty>& out) {
+void scanElement(const std::vector<StoredProperty>& properties, std::string_view data,
+                 std::vector<StoredField>& out) {
     Reader r(data);
     if (r.byte() != kCodecVersion)
         corvel::core::except::throwMessage(msg::CorruptStore("a row of another encoding"));
@@ -296,27 +326,40 @@ void decodeElement(const std::vector<StoredProperty>& properties, std::string_vi
     std::size_t next = 0;
     while (!r.done()) {
         const std::string_view name = r.bytes(r.byte());
-        const auto tag = static_cast<Tag>(r.byte());
+        const unsigned char tag = r.byte();
         std::size_t at = next < properties.size() && properties[next].name == name ? next : properties.size();
         for (std::size_t i = 0; at == properties.size() && i < properties.size(); ++i)
             if (properties[i].name == name)
                 at = i;
-        DecodedProperty d;
-        const bool known = at < properties.size() && properties[at].tag == tag;
-        if (known) {
-            d.property = properties[at].property;
+        // An unknown or changed property is read past, then dropped.
+        if (at < properties.size() && properties[at].tag == tag) {
+            out.push_back(StoredField{&properties[at], r.position()});
             next = at + 1;
         }
-        // An unknown or changed property is read past with a type of its own kind, then dropped.
-        static const Type* const byTag[] = {nullptr,          &Type::boolean(),  &Type::int32(),
-                                            &Type::uint32(),  &Type::uint64(),   &Type::stdString(),
-                                            &Type::string(),  &Type::uuid(),     &Type::reference(),
-                                            &Type::textMap(), &Type::textList(), &Type::referenceList()};
-        if (tag < kBool || tag > kReferenceList)
-            corvel::core::except::throwMessage(msg::CorruptStore("an unknown value kind"));
-        readValue(r, tag, *byTag[tag], d);
-        if (known)
-            out.push_back(std::move(d));
+        r.skip(tag);
+    }
+}
+
+void fillElement(rk::ixo::ModelElementImpl& element, std::string_view data,
+                 const std::vector<StoredField>& fields, ReferenceResolver& resolver) {
+    for (const StoredField& f : fields) {
+        const rk::ixo::meta::Property& p = f.stored->property;
+        const Type& t = p.getType();
+        Reader r(data, f.offset);
+        switch (const auto tag = static_cast<Tag>(f.stored->tag)) {
+        case kReference:
+            p.set(element, Value(t, resolver.resolve(r.reference(), p)));
+            break;
+        case kReferenceList: {
+            rk::ixo::ElementList list;
+            for (std::uint32_t n = r.u32(); n > 0; --n)
+                list.push_back(resolver.resolve(r.reference(), p));
+            p.set(element, Value(t, std::move(list)));
+            break;
+        }
+        default:
+            p.set(element, readPlain(r, tag, t));
+        }
     }
 }
 

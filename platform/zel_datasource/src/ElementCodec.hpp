@@ -18,12 +18,6 @@ struct StoredReference {
     std::string_view className;
 };
 
-struct DecodedProperty {
-    rk::ixo::meta::Property property;
-    rk::ixo::Value value;                 // plain properties
-    std::vector<StoredReference> targets; // references (one) and reference lists
-};
-
 // A stored property with its name as it goes into a row.
 struct StoredProperty {
     rk::ixo::meta::Property property;
@@ -37,9 +31,30 @@ std::vector<StoredProperty> storedProperties(const rk::ixo::meta::MetaClass& met
 // Encodes the stored properties by name, so that a row outlives a change of property order.
 std::string encodeElement(const rk::ixo::ModelElementImpl& element,
                           const std::vector<StoredProperty>& properties);
-// Into the stored properties of the element's class; names it lacks are skipped, and anything that
-// does not decode throws CorruptStore.
-void decodeElement(const std::vector<StoredProperty>& properties, std::string_view data,
-                   std::vector<DecodedProperty>& out);
+// Where a row holds the value of one of its class's stored properties.
+struct StoredField {
+    const StoredProperty* stored;
+    std::size_t offset;
+};
+
+// Reads a row whole and lists where it holds the stored properties of its class; names the class
+// lacks, and values of another kind than the property's, are read past. A row that does not decode
+// throws CorruptStore, so that a fill of what it lists cannot fail half-way for the row's sake.
+void scanElement(const std::vector<StoredProperty>& properties, std::string_view data,
+                 std::vector<StoredField>& out);
+
+// Turns a stored reference into the element it names.
+class ReferenceResolver {
+public:
+    virtual rk::ixo::ModelElement resolve(const StoredReference& reference,
+                                          const rk::ixo::meta::Property& property) = 0;
+
+protected:
+    ~ReferenceResolver() = default;
+};
+
+// Sets the fields that scanElement listed of the row on the element.
+void fillElement(rk::ixo::ModelElementImpl& element, std::string_view data,
+                 const std::vector<StoredField>& fields, ReferenceResolver& resolver);
 
 } // namespace zel_datasource::detail

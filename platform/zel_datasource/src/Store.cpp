@@ -564,36 +564,29 @@ ModelElementImpl* Store::materialize(ModelImpl& model, std::uint64_t seq, const 
                                            known->metaClass().getName()));
     }
     // Taken while the element is made: making it reads no other row.
-    std::vector<DecodedProperty> decoded = std::move(decoded_);
-    decodeElement(info(c).stored, data, decoded);
-    struct Fill {
-        Store& store;
-        ModelImpl& model;
-        std::vector<DecodedProperty>& decoded;
-    } fill{*this, model, decoded};
+    std::vector<StoredField> fields = std::move(fields_);
+    scanElement(info(c).stored, data, fields);
     struct Keep {
         Store& store;
-        std::vector<DecodedProperty>& decoded;
-        ~Keep() { store.decoded_ = std::move(decoded); }
-    } keep{*this, decoded};
+        std::vector<StoredField>& fields;
+        ~Keep() { store.fields_ = std::move(fields); }
+    } keep{*this, fields};
+    struct Resolver final : ReferenceResolver {
+        Store& store;
+        ModelImpl& model;
+        Resolver(Store& s, ModelImpl& m) : store(s), model(m) {}
+        ModelElement resolve(const StoredReference& r, const Property& p) override {
+            return store.target(model, r, p);
+        }
+    } resolver{*this, model};
+    struct Fill {
+        std::string_view data;
+        const std::vector<StoredField>& fields;
+        Resolver& resolver;
+    } fill{data, fields, resolver};
     // One reference captured, so that the initialiser needs no allocation.
     return model.materialize(
-        c, uuid, seq,
-        [&fill](ModelElementImpl& x) {
-            for (DecodedProperty& d : fill.decoded) {
-                const Type& t = d.property.getType();
-                if (&t == &Type::reference()) {
-                    d.property.set(x, Value(t, fill.store.target(fill.model, d.targets.front(), d.property)));
-                } else if (&t == &Type::referenceList()) {
-                    ElementList list;
-                    for (const auto& r : d.targets)
-                        list.push_back(fill.store.target(fill.model, r, d.property));
-                    d.property.set(x, Value(t, std::move(list)));
-                } else {
-                    d.property.set(x, d.value);
-                }
-            }
-        },
+        c, uuid, seq, [&fill](ModelElementImpl& x) { fillElement(x, fill.data, fill.fields, fill.resolver); },
         known);
 }
 

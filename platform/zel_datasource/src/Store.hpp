@@ -97,7 +97,7 @@ private:
     std::map<std::pair<int, int>, Statement> byKeyAlong_;
     std::unordered_map<const rk::ixo::meta::MetaClass*, ClassInfo> classes_;
     std::vector<std::pair<std::string, const rk::ixo::meta::MetaClass*>> classNames_;
-    std::vector<DecodedProperty> decoded_;
+    std::vector<StoredField> fields_;
     bool inTransaction_ = false;
     bool failed_ = false;
     // Inside the model's read-only transaction: one SQLite transaction holds the view.
