@@ -129,12 +129,13 @@ void SqliteInsert(benchmark::State& state) {
         sqlite3_exec(
             db,
             (std::string(bench::kPeerSettings) +
-            "CREATE TABLE artifact(uuid BLOB NOT NULL UNIQUE, id BLOB, address TEXT, parent BLOB, data BLOB);"
-            "CREATE INDEX artifact_id ON artifact(id);"
-            "CREATE TABLE relationship(uuid BLOB NOT NULL UNIQUE, type INTEGER, source BLOB, destination "
-            "BLOB);"
-            "CREATE INDEX relationship_source ON relationship(source);"
-            "CREATE INDEX relationship_destination ON relationship(destination);")
+             "CREATE TABLE artifact(uuid BLOB NOT NULL UNIQUE, id BLOB, address TEXT, parent BLOB, data "
+             "BLOB);"
+             "CREATE INDEX artifact_id ON artifact(id);"
+             "CREATE TABLE relationship(uuid BLOB NOT NULL UNIQUE, type INTEGER, source BLOB, destination "
+             "BLOB);"
+             "CREATE INDEX relationship_source ON relationship(source);"
+             "CREATE INDEX relationship_destination ON relationship(destination);")
                 .c_str(),
             nullptr, nullptr, nullptr);
         sqlite3_stmt* art = nullptr;

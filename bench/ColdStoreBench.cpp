@@ -1,7 +1,6 @@
 // A graph opened cold over its store: each figure in a process of its own, from the open on, over a
-// store written through the library (the page cache of the system warm). The topology: files in a
-// REQUIRES tree of fan-out 8, each file holding 49 elements in a CONTAINS tree of fan-out 8, and
-// DERIVES across elements at random, 1.25 relationships per item.
+// store of the shared topology (Topology.hpp) written through the library (the page cache of the
+// system warm).
 //
 // Figures against their peers: the first lookup after the open; a full walk, cold, against the same
 // walk on the graph built in memory and against a recursive CTE over the same store file that reads
@@ -13,6 +12,8 @@
 // --figure=<name> --store=<file> --n=<relationships> it measures one figure and prints nanoseconds;
 // --build=<file> --n=<relationships> writes a store and keeps it.
 #include "BenchSupport.hpp"
+#include "FreshProcess.hpp"
+#include "Topology.hpp"
 
 #include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/ExpressionFactories.hpp>
@@ -43,10 +44,13 @@
 
 namespace {
 
+using bench::build;
+using bench::fileAddress;
+using bench::itemsFor;
+using bench::kPerFile;
+using bench::numbered;
 using Clock = std::chrono::steady_clock;
-using R = vesk::RelationshipType;
 
-constexpr std::size_t kPerFile = 50; // a file and its 49 elements
 constexpr std::size_t kLookups = 2000;
 
 double nanosSince(Clock::time_point start) {
@@ -60,78 +64,6 @@ sqlite3* openPeer(const std::string& store) {
     sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_exec(db, bench::kPeerSettings, nullptr, nullptr, nullptr);
     return db;
-}
-
-// "e" and a number: built by appending, as GCC 12 at -O3 takes a literal plus a number's text for
-// an overlapping copy.
-std::string numbered(const char* prefix, std::size_t n) {
-    std::string s = prefix;
-    s += std::to_string(n);
-    return s;
-}
-
-// Items for a number of relationships: a tree of n - 1 edges plus n / 4 across.
-std::size_t itemsFor(std::size_t relationships) {
-    return std::max<std::size_t>(kPerFile, relationships * 4 / 5 / kPerFile * kPerFile);
-}
-
-std::u16string fileAddress(std::size_t file) {
-    const std::string a = numbered("/project/f", file) + ".mdl";
-    return std::u16string(a.begin(), a.end());
-}
-
-// The graph's items in `model`, made with the builders under the ids the graph computes, so that
-// its lookups find them.
-std::vector<vesk::Artifact> build(const rk::ixo::Model& model, std::size_t relationships) {
-    const std::size_t n = itemsFor(relationships), files = n / kPerFile;
-    const vesk::ArtifactStorage storage = vesk::ArtifactStorage::Builder(model)
-                                              .doSetCustomId("ws")
-                                              .doSetId(vesk::ArtifactStorage::createId("ws"))
-                                              .create();
-    std::vector<vesk::Artifact> items;
-    items.reserve(n);
-    for (std::size_t f = 0; f < files; ++f) {
-        const vesk::Artifact file =
-            vesk::Artifact::Builder(model)
-                .doSetAddress(fileAddress(f))
-                .doSetType("kf_model_file")
-                .doSetStorage(storage)
-                .doSetId(vesk::Artifact::createFileId(fileAddress(f), storage->getId()))
-                .create();
-        items.push_back(file);
-        const std::size_t first = items.size();
-        for (std::size_t e = 1; e < kPerFile; ++e) {
-            const std::string a = numbered("e", e);
-            const std::u16string address(a.begin(), a.end());
-            items.push_back(vesk::Artifact::Builder(model)
-                                .doSetAddress(address)
-                                .doSetType("kf_subsystem")
-                                .doSetParentArtifact(file)
-                                .doSetId(vesk::Artifact::createElementId(address, file->getId()))
-                                .create());
-            // Element e sits under element (e - 1) / 8 of the file, the file itself for 0.
-            const std::size_t parent = (e - 1) / 8;
-            vesk::Relationship::Builder(model)
-                .doSetType(R::CONTAINS)
-                .doSetSourceItem(parent == 0 ? file : items[first + parent - 1])
-                .doSetDestinationItem(items.back())
-                .create();
-        }
-        if (f > 0)
-            vesk::Relationship::Builder(model)
-                .doSetType(R::REQUIRES)
-                .doSetSourceItem(items[(f - 1) / 8 * kPerFile])
-                .doSetDestinationItem(file)
-                .create();
-    }
-    std::mt19937_64 random(17);
-    for (std::size_t i = 0; i < n / 4; ++i)
-        vesk::Relationship::Builder(model)
-            .doSetType(R::DERIVES)
-            .doSetSourceItem(items[random() % n])
-            .doSetDestinationItem(items[random() % n])
-            .create();
-    return items;
 }
 
 std::unique_ptr<vesk::qrv::QueryResult> walk(const vesk::qrv::Graph& graph, const vesk::Artifact& root) {
@@ -292,24 +224,6 @@ double figure(const std::string& name, const std::string& store, std::size_t rel
 
 // --- the driver -----------------------------------------------------------------------------------
 
-// One figure in a fresh process; the best of `runs`.
-double measure(const char* self, const std::string& name, const std::string& store, std::size_t n, int runs) {
-    double best = -1;
-    for (int run = 0; run < runs; ++run) {
-        const std::string command =
-            std::string(self) + " --figure=" + name + " --store=" + store + " --n=" + std::to_string(n);
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char line[128] = {};
-        const bool read = pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr;
-        const int status = pipe != nullptr ? ::pclose(pipe) : -1;
-        if (!read || status != 0)
-            throw std::runtime_error(name + " failed: " + line);
-        const double ns = std::strtod(line, nullptr);
-        best = best < 0 ? ns : std::min(best, ns);
-    }
-    return best;
-}
-
 struct Built {
     double build = 0, close = 0, rawInserts = 0;
     std::uintmax_t log = 0, file = 0;
@@ -398,13 +312,6 @@ Built buildStore(const std::string& store, std::size_t relationships) {
     return b;
 }
 
-std::string entry(const std::string& name, std::size_t n, double ns, const std::string& counters = "") {
-    std::ostringstream s;
-    s << "    {\"name\": \"" << name << "/" << n << "\", \"run_type\": \"iteration\", \"iterations\": 1, "
-      << "\"real_time\": " << ns << ", \"cpu_time\": " << ns << ", \"time_unit\": \"ns\"" << counters << "}";
-    return s.str();
-}
-
 int drive(const char* self, const std::string& out) {
     const char* figures[] = {"ColdFirstLookup",    "ColdWalk",     "MemoryWalk",      "SqliteRecursiveCte",
                              "ColdElementsOfFile", "ColdCount",    "ColdLoadElement", "SqliteReadRow",
@@ -418,42 +325,30 @@ int drive(const char* self, const std::string& out) {
                     "inserts %.3g s\n",
                     size, b.build / 1e9, static_cast<double>(b.log) / 1e6, b.close / 1e9,
                     static_cast<double>(b.file) / 1e6, b.rawInserts / 1e9);
-        entries.push_back(entry("StoreBuild", size, b.build,
-                                ", \"log_bytes\": " + std::to_string(b.log) +
-                                    ", \"file_bytes\": " + std::to_string(b.file)));
-        entries.push_back(entry("StoreClose", size, b.close));
-        entries.push_back(entry("SqliteInsertRows", size, b.rawInserts));
+        entries.push_back(bench::entry("StoreBuild", size, b.build,
+                                       ", \"log_bytes\": " + std::to_string(b.log) +
+                                           ", \"file_bytes\": " + std::to_string(b.file)));
+        entries.push_back(bench::entry("StoreClose", size, b.close));
+        entries.push_back(bench::entry("SqliteInsertRows", size, b.rawInserts));
         for (const char* f : figures) {
             const int runs = n >= 1000000 ? 1 : 3;
-            const double ns = measure(self, f, store, size, runs);
+            const double ns = bench::bestOf(
+                self, "--figure=" + std::string(f) + " --store=" + store + " --n=" + std::to_string(size),
+                runs);
             std::printf("  %-20s %12.4g ms\n", f, ns / 1e6);
             std::fflush(stdout);
-            entries.push_back(entry(f, size, ns));
+            entries.push_back(bench::entry(f, size, ns));
         }
         std::filesystem::remove(store);
     }
-    std::ofstream json(out);
-    json << "{\n  \"context\": {\"date\": \"\", \"host_name\": \"\", \"executable\": \"" << self
-         << "\", \"num_cpus\": " << std::thread::hardware_concurrency()
-         << ", \"library_build_type\": \"release\"},\n  \"benchmarks\": [\n";
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        json << entries[i] << (i + 1 < entries.size() ? ",\n" : "\n");
-    json << "  ]\n}\n";
+    bench::writeJson(self, out, entries);
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // --name=value; Google Benchmark's own flags are taken and ignored, but --benchmark_out.
-    std::map<std::string, std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const char* eq = std::strchr(a, '=');
-        if (std::strncmp(a, "--", 2) == 0 && eq != nullptr)
-            args.emplace(std::string(a + 2, eq), std::string(eq + 1));
-    }
-    try {
+    return bench::guardedMain(argc, argv, [&](std::map<std::string, std::string> args) {
         if (args.count("build") != 0) {
             // A store to look at: --build=<file> --n=<relationships>.
             const Built b = buildStore(args["build"], std::stoul(args["n"]));
@@ -465,9 +360,6 @@ int main(int argc, char** argv) {
             std::printf("%.0f\n", ns);
             return ns < 0 ? 1 : 0;
         }
-        return drive(argv[0], args.count("benchmark_out") != 0 ? args["benchmark_out"] : "cold_store.json");
-    } catch (const std::exception& e) {
-        std::printf("error: %s\n", e.what());
-        return 1;
-    }
+        return drive(argv[0], bench::jsonOut(args, "cold_store.json"));
+    });
 }

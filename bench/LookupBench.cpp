@@ -111,7 +111,7 @@ void SqlitePointSelect(benchmark::State& state) {
     sqlite3_open(file.c_str(), &db);
     sqlite3_exec(db,
                  (std::string(bench::kPeerSettings) +
-                 "CREATE TABLE IF NOT EXISTS t(id BLOB PRIMARY KEY, type TEXT, data BLOB);")
+                  "CREATE TABLE IF NOT EXISTS t(id BLOB PRIMARY KEY, type TEXT, data BLOB);")
                      .c_str(),
                  nullptr, nullptr, nullptr);
     const auto ids = bench::shuffledIds(n, 3);

@@ -19,7 +19,7 @@ import time
 from pathlib import Path
 
 PEERS = {"PlainMapAdd", "SqliteInsert", "BoostGraphDfs", "SqliteRecursiveCte"}
-PROGRAMS = ["lookup", "add", "expression", "persistence", "traversal", "named_queries", "cold_store"]
+PROGRAMS = ["lookup", "add", "expression", "persistence", "traversal", "named_queries", "cold_store", "memory"]
 ROOT = Path(__file__).resolve().parent.parent
 
 # A cost is taken as growing linearly when its cost per item at the largest size is at most this
@@ -406,6 +406,30 @@ class Report:
         self.section("A graph opened cold over its store (files of 49 elements in CONTAINS trees, "
                      "REQUIRES between files, DERIVES across)", rows)
 
+    # --- memory of a graph built in memory ---
+    def memory(self):
+        r = self.r
+        sizes = r.sizes("GraphMemory")
+        peak = self.target("Memory", "peak memory per item vs plain structs of the same fields and links", 2)
+        rows = ["| items | graph peak B/item | plain peak B/item | ratio | graph heap B/item | plain heap B/item |",
+                "|---:|---:|---:|---:|---:|---:|"]
+        for n in sizes:
+            g, p = r.get(f"GraphMemory/{n}"), r.get(f"PlainMemory/{n}")
+            if not g or not p:
+                continue
+            gp, pp = g.get("peak_bytes_per_item"), p.get("peak_bytes_per_item")
+            if n == sizes[-1]:
+                peak.add(fmt_n(n), ratio(gp, pp))
+            rows.append(f"| {fmt_n(n)} | {gp:.0f} | {pp:.0f} | {fmt_x(ratio(gp, pp))} | "
+                        f"{g.get('heap_bytes_per_item', 0):.0f} | {p.get('heap_bytes_per_item', 0):.0f} |")
+        rows.append("")
+        rows.append("Each in a process of its own: peak resident set over what the process held before "
+                    "building, and heap in use after, per item. The graph of the cold-store topology (1.25 "
+                    "relationships per item) built through the public API, its indexes by id filled; the "
+                    "peer holds the same fields and links in plain structs, one object each, with a hash "
+                    "map by id. The target is judged at the largest size.")
+        self.section("Memory of a graph in memory", rows)
+
     # --- plots ---
     def plot(self, name, title, sizes, series, _):
         if not sizes:
@@ -548,6 +572,7 @@ def main():
     report.traversal()
     report.named()
     report.cold()
+    report.memory()
     report.write(commit(), machine())
     print(f"wrote {out / 'report.md'}")
 
