@@ -12,7 +12,7 @@
 namespace rk::ixo {
 
 using corvel::core::except::throwMessage;
-using detail::LinkAccess;
+using detail::ListAccess;
 
 // Collections loaded one by one before the rest of a store of few rows comes whole.
 constexpr std::uint64_t kOneByOne = 1024;
@@ -264,7 +264,7 @@ void ModelImpl::loadKeyed(const std::vector<const meta::MetaClass*>& concreteCla
     const detail::IndexKey key = detail::indexKeyOf(value);
     std::vector<const meta::MetaClass*> asked;
     for (const meta::MetaClass* c : concreteClasses) {
-        const detail::ListHead* list = findIndexList(*c, property, key);
+        const detail::MemberList* list = findIndexList(*c, property, key);
         if (!extentComplete(*c) && (list == nullptr || !list->complete))
             asked.push_back(c);
     }
@@ -273,7 +273,7 @@ void ModelImpl::loadKeyed(const std::vector<const meta::MetaClass*>& concreteCla
     dataSource_->loadByKey(*this, asked, property, value);
     // A value no element has leaves no list to mark: the store is asked again next time.
     for (const meta::MetaClass* c : asked)
-        if (detail::ListHead* list = findIndexList(*c, property, key))
+        if (detail::MemberList* list = findIndexList(*c, property, key))
             list->complete = true;
 }
 
@@ -312,7 +312,7 @@ std::optional<std::size_t> ModelImpl::countStored(const std::vector<const meta::
         std::all_of(concreteClasses.begin(), concreteClasses.end(), [&](const meta::MetaClass* c) {
             if (extentComplete(*c))
                 return true;
-            const detail::ListHead* list =
+            const detail::MemberList* list =
                 property != nullptr ? findIndexList(*c, *property, detail::indexKeyOf(*value)) : nullptr;
             return list != nullptr && list->complete;
         });
@@ -604,25 +604,26 @@ ModelImpl::PropertyIndex& ModelImpl::builtIndex(const meta::MetaClass& concreteC
     PropertyIndex& index = x.indexes[property.indexSlot()];
     if (!index.built) {
         index.built = true;
-        for (ModelElementImpl* e = x.all.head; e != nullptr; e = e->links_[0].next)
-            LinkAccess::insert(index.lists[detail::indexKeyOf(property.get(*e))], *e, property.indexSlot());
+        ListAccess::sort(x.all, 0);
+        for (ModelElementImpl* e : x.all.members)
+            ListAccess::insert(index.lists[detail::indexKeyOf(property.get(*e))], *e, property.indexSlot());
     }
     return index;
 }
 
-const detail::ListHead* ModelImpl::extent(const meta::MetaClass& concreteClass) const {
+const detail::MemberList* ModelImpl::extent(const meta::MetaClass& concreteClass) const {
     const std::size_t i = concreteClass.classIndex();
     if (i >= extents_.size())
         return nullptr;
     // Sorting keeps the list's members: the model is the same to its readers.
-    auto& list = const_cast<detail::ListHead&>(extents_[i].all);
-    LinkAccess::sort(list, 0);
+    auto& list = const_cast<detail::MemberList&>(extents_[i].all);
+    ListAccess::sort(list, 0);
     return &list;
 }
 
-detail::ListHead* ModelImpl::findIndexList(const meta::MetaClass& concreteClass,
-                                           const meta::Property& property,
-                                           const detail::IndexKey& key) const {
+detail::MemberList* ModelImpl::findIndexList(const meta::MetaClass& concreteClass,
+                                             const meta::Property& property,
+                                             const detail::IndexKey& key) const {
     const std::size_t i = concreteClass.classIndex();
     if (i >= extents_.size() || property.indexSlot() >= extents_[i].indexes.size())
         return nullptr;
@@ -632,26 +633,27 @@ detail::ListHead* ModelImpl::findIndexList(const meta::MetaClass& concreteClass,
     return it == lists.end() ? nullptr : &it->second;
 }
 
-const detail::ListHead* ModelImpl::indexList(const meta::MetaClass& concreteClass,
-                                             const meta::Property& property,
-                                             const detail::IndexKey& key) const {
-    detail::ListHead* list = findIndexList(concreteClass, property, key);
+const detail::MemberList* ModelImpl::indexList(const meta::MetaClass& concreteClass,
+                                               const meta::Property& property,
+                                               const detail::IndexKey& key) const {
+    detail::MemberList* list = findIndexList(concreteClass, property, key);
     if (list != nullptr)
-        LinkAccess::sort(*list, property.indexSlot());
+        ListAccess::sort(*list, property.indexSlot());
     return list;
 }
 
 void ModelImpl::link(ModelElementImpl& element) {
     Extent& x = extentFor(element.metaClass());
-    LinkAccess::insert(x.all, element, 0);
+    ListAccess::insert(x.all, element, 0);
     for (const meta::Property& p : element.metaClass().getIndexedProperties())
         if (PropertyIndex& index = x.indexes[p.indexSlot()]; index.built)
-            LinkAccess::insert(index.lists[detail::indexKeyOf(p.get(element))], element, p.indexSlot());
+            ListAccess::insert(index.lists[detail::indexKeyOf(p.get(element))], element, p.indexSlot());
 }
 
 void ModelImpl::unlink(ModelElementImpl& element) {
     Extent& x = extentFor(element.metaClass());
-    LinkAccess::unlink(x.all, element, 0);
+    ListAccess::remove(x.all, element, 0);
+    ListAccess::compactIfSparse(x.all, 0);
     for (const meta::Property& p : element.metaClass().getIndexedProperties())
         unindex(element, p);
 }
@@ -663,15 +665,17 @@ void ModelImpl::unindex(ModelElementImpl& element, const meta::Property& propert
     auto it = index.lists.find(detail::indexKeyOf(property.get(element)));
     if (it == index.lists.end())
         return;
-    LinkAccess::unlink(it->second, element, property.indexSlot());
-    if (it->second.count == 0)
+    ListAccess::remove(it->second, element, property.indexSlot());
+    if (it->second.count == 0 && walks_ == 0)
         index.lists.erase(it);
+    else
+        ListAccess::compactIfSparse(it->second, property.indexSlot());
 }
 
 void ModelImpl::index(ModelElementImpl& element, const meta::Property& property) {
     PropertyIndex& index = extentFor(element.metaClass()).indexes[property.indexSlot()];
     if (index.built)
-        LinkAccess::insert(index.lists[detail::indexKeyOf(property.get(element))], element,
+        ListAccess::insert(index.lists[detail::indexKeyOf(property.get(element))], element,
                            property.indexSlot());
 }
 

@@ -7,18 +7,60 @@
 
 namespace rk::ixo::query {
 
-using detail::LinkAccess;
+using detail::ListAccess;
 
-std::size_t Cursor::earliest() const {
+Cursor::Cursor(const Model& model) : model_(model) {
+    if (model_)
+        model_->walkBegins();
+}
+
+Cursor::Cursor(const Cursor& other)
+    : model_(other.model_), heads_(other.heads_), filters_(other.filters_), skip_(other.skip_),
+      remaining_(other.remaining_), limited_(other.limited_) {
+    if (model_)
+        model_->walkBegins();
+}
+
+Cursor::Cursor(Cursor&& other) noexcept
+    : model_(std::move(other.model_)), heads_(std::move(other.heads_)), filters_(std::move(other.filters_)),
+      skip_(other.skip_), remaining_(other.remaining_), limited_(other.limited_) {}
+
+Cursor& Cursor::operator=(Cursor other) noexcept {
+    std::swap(model_, other.model_);
+    std::swap(heads_, other.heads_);
+    std::swap(filters_, other.filters_);
+    std::swap(skip_, other.skip_);
+    std::swap(remaining_, other.remaining_);
+    std::swap(limited_, other.limited_);
+    return *this;
+}
+
+Cursor::~Cursor() {
+    if (model_)
+        model_->walkEnds();
+}
+
+ModelElementImpl* Cursor::candidate(Head& h) {
+    const detail::MemberList& list = *h.list;
+    if (h.generation != list.generation) {
+        h.place = h.last == 0 ? 0 : ListAccess::after(list, h.last);
+        h.generation = list.generation;
+    }
+    h.place = ListAccess::nextMember(list, h.place);
+    return h.place < list.members.size() ? list.members[h.place] : nullptr;
+}
+
+std::size_t Cursor::earliest() {
     // Most queries walk one list: nothing to merge.
     if (heads_.size() == 1)
-        return heads_[0].element != nullptr ? 0 : 1;
+        return candidate(heads_[0]) != nullptr ? 0 : 1;
     std::size_t best = heads_.size();
     std::uint64_t bestSeq = std::numeric_limits<std::uint64_t>::max();
     for (std::size_t i = 0; i < heads_.size(); ++i) {
-        if (heads_[i].element == nullptr)
+        const ModelElementImpl* e = candidate(heads_[i]);
+        if (e == nullptr)
             continue;
-        const std::uint64_t seq = LinkAccess::sequence(*heads_[i].element);
+        const std::uint64_t seq = ListAccess::sequence(*e);
         if (seq < bestSeq) {
             best = i;
             bestSeq = seq;
@@ -32,8 +74,10 @@ ModelElement Cursor::next() {
         const std::size_t best = earliest();
         if (best == heads_.size())
             return ModelElement();
-        ModelElementImpl* e = heads_[best].element;
-        heads_[best].element = LinkAccess::link(*e, heads_[best].slot).next;
+        Head& h = heads_[best];
+        ModelElementImpl* e = h.list->members[h.place];
+        ++h.place;
+        h.last = ListAccess::sequence(*e);
         bool pass = true;
         for (const Constraint& c : filters_) {
             if (!(c.property.get(*e) == c.value)) {
@@ -107,7 +151,7 @@ Cursor QueryCore::open(std::size_t offset, std::size_t limit) const {
 }
 
 Cursor QueryCore::scan(std::size_t offset, std::size_t limit) const {
-    Cursor cursor;
+    Cursor cursor(model_);
     cursor.skip_ = offset;
     cursor.limited_ = limit != 0;
     cursor.remaining_ = limit;
@@ -118,17 +162,15 @@ Cursor QueryCore::scan(std::size_t offset, std::size_t limit) const {
         if (!indexed || i != *indexed)
             cursor.filters_.push_back(constraints_[i]);
     for (const meta::MetaClass* c : classes()) {
-        const detail::ListHead* list = nullptr;
-        std::size_t slot = 0;
+        const detail::MemberList* list = nullptr;
         if (indexed) {
             const Constraint& k = constraints_[*indexed];
             list = model_->indexList(*c, k.property, detail::indexKeyOf(k.value));
-            slot = k.property.indexSlot();
         } else {
             list = model_->extent(*c);
         }
-        if (list != nullptr && list->head != nullptr)
-            cursor.heads_.push_back(Cursor::Head{list->head, slot});
+        if (list != nullptr && list->count != 0)
+            cursor.heads_.push_back(Cursor::Head{list, 0, list->generation, 0});
     }
     return cursor;
 }
@@ -148,10 +190,10 @@ std::size_t QueryCore::count() const {
     if (byLists) {
         std::size_t n = 0;
         for (const meta::MetaClass* c : classes()) {
-            const detail::ListHead* list = constraints_.empty()
-                                               ? model_->extent(*c)
-                                               : model_->indexList(*c, constraints_[0].property,
-                                                                   detail::indexKeyOf(constraints_[0].value));
+            const detail::MemberList* list =
+                constraints_.empty() ? model_->extent(*c)
+                                     : model_->indexList(*c, constraints_[0].property,
+                                                         detail::indexKeyOf(constraints_[0].value));
             n += list != nullptr ? list->count : 0;
         }
         return n;

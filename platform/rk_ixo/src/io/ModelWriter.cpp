@@ -22,7 +22,7 @@ using corvel::core::except::throwMessage;
 const meta::Package& packageOf(const Model& model, ClassCatalog& catalog, const std::u16string& path) {
     const meta::Package* package = nullptr;
     for (const meta::MetaClass* c : ModelElement::metaClass().getConcreteClasses()) {
-        const rk::ixo::detail::ListHead* extent = model->extent(*c);
+        const rk::ixo::detail::MemberList* extent = model->extent(*c);
         if (extent == nullptr || extent->count == 0)
             continue;
         const meta::Package* owner = catalog.of(*c).package();

@@ -3,9 +3,10 @@
 #include <rk/ixo/ModelElement.hpp>
 #include <rk/ixo/Value.hpp>
 #include <rk/ixo/detail/IndexKey.hpp>
-#include <rk/ixo/detail/Link.hpp>
+#include <rk/ixo/detail/MemberList.hpp>
 #include <rk/ixo/detail/UuidTable.hpp>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -172,9 +173,13 @@ public:
     // --- queries --------------------------------------------------------------------------------
     // The loaded elements of a concrete class, and of it with a value of an indexed property, in
     // model order; null when there are none.
-    const detail::ListHead* extent(const meta::MetaClass& concreteClass) const;
-    const detail::ListHead* indexList(const meta::MetaClass& concreteClass, const meta::Property& property,
-                                      const detail::IndexKey& key) const;
+    const detail::MemberList* extent(const meta::MetaClass& concreteClass) const;
+    const detail::MemberList* indexList(const meta::MetaClass& concreteClass, const meta::Property& property,
+                                        const detail::IndexKey& key) const;
+    // Walks over the lists in progress: while there are any, an emptied index list stays, so that
+    // they never read one that is gone.
+    void walkBegins() const noexcept { ++walks_; }
+    void walkEnds() const noexcept { --walks_; }
 
     // --- element change hooks (called by element implementations) ------------------------------
     void unindex(ModelElementImpl& element, const meta::Property& property);
@@ -189,18 +194,18 @@ private:
     // over a store asks none, and loads faster without them.
     struct PropertyIndex {
         bool built = false;
-        std::unordered_map<detail::IndexKey, detail::ListHead, detail::IndexKeyHash> lists;
+        std::unordered_map<detail::IndexKey, detail::MemberList, detail::IndexKeyHash> lists;
     };
     struct Extent {
-        detail::ListHead all;
+        detail::MemberList all;
         // By link slot; slot 0 is unused.
         std::vector<PropertyIndex> indexes;
     };
 
     Extent& extentFor(const meta::MetaClass& concreteClass);
     PropertyIndex& builtIndex(const meta::MetaClass& concreteClass, const meta::Property& property);
-    detail::ListHead* findIndexList(const meta::MetaClass& concreteClass, const meta::Property& property,
-                                    const detail::IndexKey& key) const;
+    detail::MemberList* findIndexList(const meta::MetaClass& concreteClass, const meta::Property& property,
+                                      const detail::IndexKey& key) const;
     ModelElementImpl* make(const meta::MetaClass& metaClass, const Uuid& uuid, std::uint64_t sequence,
                            const Initializer& init, bool knownAbsent = false);
     bool extentComplete(const meta::MetaClass& concreteClass) const;
@@ -219,7 +224,9 @@ private:
     std::unique_ptr<WorkQueue> workQueue_;
     mutable std::uint32_t refs_ = 0;
     detail::UuidTable elements_;
-    std::vector<Extent> extents_;
+    // A deque, so that a walk's list stays where it is when classes are added.
+    std::deque<Extent> extents_;
+    mutable std::size_t walks_ = 0;
     std::size_t loaded_ = 0;
     std::uint64_t nextSequence_ = 1;
     int transactionDepth_ = 0;

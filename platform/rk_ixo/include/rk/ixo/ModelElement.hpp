@@ -1,7 +1,7 @@
 #pragma once
 
 #include <rk/ixo/Uuid.hpp>
-#include <rk/ixo/detail/Link.hpp>
+#include <rk/ixo/detail/MemberList.hpp>
 
 #include <array>
 #include <cstdint>
@@ -114,7 +114,7 @@ protected:
 
 private:
     friend class ModelImpl;
-    friend class detail::LinkAccess;
+    friend class detail::ListAccess;
 
     Uuid uuid_{};
     ModelImpl* model_ = nullptr;
@@ -128,8 +128,8 @@ private:
     bool destroying_ = false;
     // Bit i: inverse collection i still has members in the store only.
     mutable std::uint8_t pendingInverses_ = 0;
-    // Slot 0 links the element into its class extent; the others into property indexes.
-    std::array<detail::Link, kLinkCount> links_{};
+    // The element's place in its class extent (slot 0) and in the lists of its property indexes.
+    std::array<std::uint32_t, kLinkCount> places_{};
 };
 
 inline ModelElement::ModelElement(Impl* impl) noexcept : p_(impl) {

@@ -16,22 +16,34 @@ struct Constraint {
 };
 
 // Walks the extents (or, with an indexed equality constraint, the index lists) of every concrete
-// class a query covers, merging them into model order.
+// class a query covers, merging them into model order. Changes to the model while it walks are
+// seen as a walk of the lists would: members that join behind its place are met, removed ones not.
 class Cursor {
 public:
     Cursor() = default;
+    Cursor(const Cursor& other);
+    Cursor(Cursor&& other) noexcept;
+    Cursor& operator=(Cursor other) noexcept;
+    ~Cursor();
+
     // The next result, or a null handle at the end.
     ModelElement next();
 
 private:
     friend class QueryCore;
     struct Head {
-        ModelElementImpl* element;
-        std::size_t slot;
+        const detail::MemberList* list;
+        std::size_t place = 0;        // where the next member is looked for
+        std::uint64_t generation = 0; // of the list when place was taken
+        std::uint64_t last = 0;       // sequence of the member met last; 0 before the first
     };
-    // The head whose element comes first in model order; heads_.size() when all are done.
-    std::size_t earliest() const;
+    explicit Cursor(const Model& model);
+    // The head's next member, its place found again when the list's members moved; null at the end.
+    static ModelElementImpl* candidate(Head& head);
+    // The head whose next member comes first in model order; heads_.size() when all are done.
+    std::size_t earliest();
 
+    Model model_;
     std::vector<Head> heads_;
     std::vector<Constraint> filters_;
     std::size_t skip_ = 0;
