@@ -12,17 +12,18 @@ const rk::ixo::meta::Property& customDataProperty() {
 } // namespace
 
 const std::u16string* CustomDataHolderImpl::findCustomData(const std::u16string& key) const {
-    auto it = customData_.find(key);
-    return it == customData_.end() ? nullptr : &it->second;
+    const CustomData& data = customData_.get();
+    auto it = data.find(key);
+    return it == data.end() ? nullptr : &it->second;
 }
 
 void CustomDataHolderImpl::setCustomData(const std::u16string& key, const std::u16string& value) {
-    customData_[key] = value;
+    customData_.edit()[key] = value;
     changed(customDataProperty());
 }
 
 void CustomDataHolderImpl::replaceCustomData(CustomData data) {
-    customData_ = std::move(data);
+    customData_.assign(std::move(data));
     changed(customDataProperty());
 }
 

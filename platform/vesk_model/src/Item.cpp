@@ -108,17 +108,18 @@ std::vector<SharedProperty> ItemImpl::getSharedProperties() const {
 }
 
 std::u16string ItemImpl::getPropertyValue(const std::u16string& name) const {
-    auto it = namedProperties_.find(name);
-    return it == namedProperties_.end() ? std::u16string() : it->second;
+    const rk::ixo::TextMap& properties = namedProperties_.get();
+    auto it = properties.find(name);
+    return it == properties.end() ? std::u16string() : it->second;
 }
 
 void ItemImpl::setPropertyValue(const std::u16string& name, const std::u16string& value) {
-    namedProperties_[name] = value;
+    namedProperties_.edit()[name] = value;
     changed(namedPropertiesProperty());
 }
 
 void ItemImpl::replaceNamedProperties(rk::ixo::TextMap properties) {
-    namedProperties_ = std::move(properties);
+    namedProperties_.assign(std::move(properties));
     changed(namedPropertiesProperty());
 }
 
@@ -134,8 +135,7 @@ void ItemImpl::onDestroy() {
         incoming_.list().erase(*r);
         r->loseDestination();
     }
-    auto linked = std::move(sharedData_);
-    sharedData_.clear();
+    auto linked = sharedData_.take();
     for (auto& [name, properties] : linked)
         for (SharedPropertyImpl* p : properties)
             p->forgetItem(*this);

@@ -47,8 +47,8 @@ void SharedPropertyImpl::setId(const Uuid& id) {
 
 void SharedPropertyImpl::setName(const std::string& name) {
     for (const Item& item : associations_) {
-        unlinkFromItem(item.get()->sharedData_, name_, this);
-        linkToItem(item.get()->sharedData_, name, this);
+        unlinkFromItem(item.get()->sharedData_.edit(), name_, this);
+        linkToItem(item.get()->sharedData_.edit(), name, this);
     }
     name_ = name;
     changed(nameProperty());
@@ -73,14 +73,14 @@ void SharedPropertyImpl::addAssociation(const Item& item) {
     if (!item || !associated_.insert(item.get()).second)
         return;
     associations_.push_back(item);
-    linkToItem(item.get()->sharedData_, name_, this);
+    linkToItem(item.get()->sharedData_.edit(), name_, this);
     changed(associationsProperty());
 }
 
 bool SharedPropertyImpl::removeAssociation(const Item& item) {
     if (!isAssociated(item))
         return false;
-    unlinkFromItem(item.get()->sharedData_, name_, this);
+    unlinkFromItem(item.get()->sharedData_.edit(), name_, this);
     forgetItem(*item.get());
     return true;
 }
@@ -106,7 +106,7 @@ SharedProperty SharedPropertyImpl::copyInto(const rk::ixo::Model& model) const {
 
 void SharedPropertyImpl::onDestroy() {
     for (const Item& item : associations_)
-        unlinkFromItem(item.get()->sharedData_, name_, this);
+        unlinkFromItem(item.get()->sharedData_.edit(), name_, this);
     associations_.clear();
     associated_.clear();
 }

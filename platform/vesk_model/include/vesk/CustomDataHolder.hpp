@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vesk/Handles.hpp>
+#include <vesk/detail/OnDemand.hpp>
 
 #include <rk/ixo/Value.hpp>
 
@@ -15,7 +16,7 @@ class CustomDataHolderImpl : public rk::ixo::ModelElementImpl {
 public:
     using CustomData = rk::ixo::TextMap;
 
-    const CustomData& getCustomData() const { return customData_; }
+    const CustomData& getCustomData() const { return customData_.get(); }
     // The value under the key, if there is one.
     const std::u16string* findCustomData(const std::u16string& key) const;
     void setCustomData(const std::u16string& key, const std::u16string& value);
@@ -25,7 +26,7 @@ protected:
     using ModelElementImpl::ModelElementImpl;
 
 private:
-    CustomData customData_;
+    detail::OnDemand<CustomData> customData_;
 };
 
 } // namespace vesk

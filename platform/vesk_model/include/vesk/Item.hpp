@@ -92,11 +92,11 @@ public:
     std::vector<SharedProperty> getSharedProperties() const;
 
     // By-name properties: UTF-16 names to UTF-16 texts.
-    bool hasProperty(const std::u16string& name) const { return namedProperties_.count(name) != 0; }
+    bool hasProperty(const std::u16string& name) const { return namedProperties_.get().count(name) != 0; }
     // The text, or empty when the item has no such property.
     std::u16string getPropertyValue(const std::u16string& name) const;
     void setPropertyValue(const std::u16string& name, const std::u16string& value);
-    const rk::ixo::TextMap& getNamedProperties() const { return namedProperties_; }
+    const rk::ixo::TextMap& getNamedProperties() const { return namedProperties_.get(); }
     void replaceNamedProperties(rk::ixo::TextMap properties);
 
 protected:
@@ -110,7 +110,7 @@ private:
 
     const SharedData& sharedData() const {
         resolveInverse(kSharedData);
-        return sharedData_;
+        return sharedData_.get();
     }
     // Reorders a collection as given, telling the store of each relationship that moved.
     void order(detail::IntrusiveList<RelationshipImpl>& list, const std::vector<Relationship>& order,
@@ -120,8 +120,8 @@ private:
     std::string type_;
     RelationshipCollection outgoing_;
     RelationshipCollection incoming_;
-    SharedData sharedData_;
-    rk::ixo::TextMap namedProperties_;
+    detail::OnDemand<SharedData> sharedData_;
+    detail::OnDemand<rk::ixo::TextMap> namedProperties_;
 };
 
 } // namespace vesk
