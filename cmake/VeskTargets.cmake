@@ -11,6 +11,8 @@ function(vesk_library target)
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
     $<INSTALL_INTERFACE:include>)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # Nothing replaces these symbols at load time: calls inside the library may be bound and inlined.
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   vesk_warnings(${target})
 endfunction()
 

@@ -76,9 +76,12 @@ template <class T> std::vector<vesk::Item> ExpressionImplItemType::collectOfType
     // The index knows its size: one allocation for the answer.
     items.reserve(query.count());
     auto results = query.results();
-    const bool anyParent = parentType.empty();
+    if (parentType.empty()) {
+        results.appendTo(items);
+        return items;
+    }
     for (T element = results.next(); element; element = results.next())
-        if (anyParent || parentMatches(element))
+        if (parentMatches(element))
             items.push_back(std::move(element));
     return items;
 }

@@ -4,10 +4,6 @@
 
 namespace rk::ixo::detail {
 
-std::uint64_t ListAccess::sequence(const ModelElementImpl& e) {
-    return e.seq_;
-}
-
 void ListAccess::insert(MemberList& list, ModelElementImpl& e, std::size_t slot) {
     auto& m = list.members;
     // A place near the end is found by looking back a few places; farther back (an element from a
@@ -61,13 +57,6 @@ void ListAccess::compactIfSparse(MemberList& list, std::size_t slot) {
     const std::size_t holes = list.members.size() - list.count;
     if (holes > 16 && holes > list.count)
         sort(list, slot);
-}
-
-std::size_t ListAccess::nextMember(const MemberList& list, std::size_t from) {
-    const auto& m = list.members;
-    while (from < m.size() && m[from] == nullptr)
-        ++from;
-    return from;
 }
 
 std::size_t ListAccess::after(const MemberList& list, std::uint64_t seq) {

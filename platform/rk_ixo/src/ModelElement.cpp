@@ -51,8 +51,10 @@ void ModelElementImpl::resolveInverse(std::size_t i) const {
 }
 
 void ModelElementImpl::resolveCollections() const {
-    for (std::size_t i = 0; pendingInverses_ != 0 && i < meta::MetaClass::kMaxInverses; ++i)
-        resolveInverse(i);
+    const std::uint8_t pending = pendingInverses_;
+    for (std::size_t i = 0; i < meta::MetaClass::kMaxInverses; ++i)
+        if ((pending & (1U << i)) != 0)
+            resolveInverse(i);
 }
 
 namespace {

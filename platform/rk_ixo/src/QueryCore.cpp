@@ -69,11 +69,11 @@ std::size_t Cursor::earliest() {
     return best;
 }
 
-ModelElement Cursor::next() {
+ModelElementImpl* Cursor::advance() {
     for (;;) {
         const std::size_t best = earliest();
         if (best == heads_.size())
-            return ModelElement();
+            return nullptr;
         Head& h = heads_[best];
         ModelElementImpl* e = h.list->members[h.place];
         ++h.place;
@@ -93,11 +93,40 @@ ModelElement Cursor::next() {
         }
         if (limited_) {
             if (remaining_ == 0)
-                return ModelElement();
+                return nullptr;
             --remaining_;
         }
-        return ModelElement(e);
+        return e;
     }
+}
+
+ModelElement Cursor::next() {
+    return ModelElement(advance());
+}
+
+std::size_t Cursor::nextBatch(ModelElementImpl** out, std::size_t capacity) {
+    std::size_t n = 0;
+    // One list, nothing to filter or skip: copy its members as they stand.
+    if (heads_.size() == 1 && filters_.empty() && skip_ == 0 && !limited_) {
+        Head& h = heads_[0];
+        if (candidate(h) == nullptr)
+            return 0;
+        const auto& members = h.list->members;
+        std::size_t place = h.place;
+        for (; n < capacity && place < members.size(); ++place)
+            if (members[place] != nullptr)
+                out[n++] = members[place];
+        h.place = place;
+        h.last = ListAccess::sequence(*out[n - 1]);
+        return n;
+    }
+    while (n < capacity) {
+        ModelElementImpl* e = advance();
+        if (e == nullptr)
+            break;
+        out[n++] = e;
+    }
+    return n;
 }
 
 QueryCore::QueryCore(const Model& model, const meta::MetaClass& metaClass, int classMatchMode)

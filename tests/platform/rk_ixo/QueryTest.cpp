@@ -69,6 +69,29 @@ TEST(Query, IndexKeepsModelOrderWhenAnOlderElementChangesKey) {
     EXPECT_EQ(q.count(), 3u);
 }
 
+// The bulk read copies a list's members as they stand: it must pick up where single steps left off,
+// skip the holes removals leave, carry on past its batch size and see members that joined since.
+TEST(Query, BulkReadContinuesAStepwiseWalk) {
+    Model m = Model::create();
+    std::vector<vesk::Artifact> made;
+    for (int i = 0; i < 150; ++i)
+        made.push_back(vesk::Artifact::Builder(m).doSetType("t").create());
+    for (int i : {2, 3, 70, 149})
+        made[static_cast<std::size_t>(i)]->destroy();
+    Query<vesk::Artifact> q(m);
+    q.constrain(vesk::Item::type(), 0, Value(Type::stdString(), std::string("t")));
+    auto results = q.results();
+    std::vector<vesk::Item> listed{results.next(), results.next()};
+    made.push_back(vesk::Artifact::Builder(m).doSetType("t").create());
+    results.appendTo(listed);
+    std::vector<vesk::Item> expected;
+    for (const vesk::Artifact& a : made)
+        if (a->isLive())
+            expected.push_back(a);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(q.toVector().size(), expected.size());
+}
+
 TEST(Query, SecondConstraintFiltersTheIndexedList) {
     Model m = Model::create();
     vesk::ArtifactStorage s = vesk::ArtifactStorage::Builder(m).create();

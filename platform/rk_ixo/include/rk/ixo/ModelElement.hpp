@@ -132,6 +132,10 @@ private:
     std::array<std::uint32_t, kLinkCount> places_{};
 };
 
+inline std::uint64_t detail::ListAccess::sequence(const ModelElementImpl& e) {
+    return e.seq_;
+}
+
 inline ModelElement::ModelElement(Impl* impl) noexcept : p_(impl) {
     if (p_ != nullptr)
         p_->addRef();

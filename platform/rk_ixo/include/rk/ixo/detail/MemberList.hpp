@@ -29,7 +29,8 @@ struct MemberList {
 // Places elements in lists of the model; `slot` names the element's place for that list.
 class ListAccess {
 public:
-    static std::uint64_t sequence(const ModelElementImpl& e);
+    // Defined with the element class.
+    static inline std::uint64_t sequence(const ModelElementImpl& e);
     // In place when that is a few steps from the end, else at the end of a list then unsorted:
     // O(1) whatever the element's sequence.
     static void insert(MemberList& list, ModelElementImpl& e, std::size_t slot);
@@ -40,7 +41,12 @@ public:
     // Sorts a list whose holes outnumber its members, so that removals cost no more than they freed.
     static void compactIfSparse(MemberList& list, std::size_t slot);
     // The first place at or after `from` that holds a member, or members.size().
-    static std::size_t nextMember(const MemberList& list, std::size_t from);
+    static std::size_t nextMember(const MemberList& list, std::size_t from) {
+        const auto& m = list.members;
+        while (from < m.size() && m[from] == nullptr)
+            ++from;
+        return from;
+    }
     // The first place holding a member made after sequence `seq`, in a sorted list.
     static std::size_t after(const MemberList& list, std::uint64_t seq);
 };

@@ -27,6 +27,14 @@ public:
     class Results {
     public:
         T next() { return cast(cursor_.next()); }
+        // Appends the remaining results to `out`, a vector of T or of a base handle of T.
+        template <class H> void appendTo(std::vector<H>& out) {
+            constexpr std::size_t kBatch = 64;
+            ModelElementImpl* batch[kBatch];
+            for (std::size_t n; (n = cursor_.nextBatch(batch, kBatch)) != 0;)
+                for (std::size_t i = 0; i < n; ++i)
+                    out.emplace_back(static_cast<typename T::Impl*>(batch[i]));
+        }
 
     private:
         friend class Query;
@@ -40,9 +48,7 @@ public:
 
     std::vector<T> toVector() const {
         std::vector<T> out;
-        auto r = results();
-        for (T e = r.next(); e; e = r.next())
-            out.push_back(std::move(e));
+        results().appendTo(out);
         return out;
     }
 

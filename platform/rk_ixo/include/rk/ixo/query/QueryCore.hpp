@@ -28,6 +28,9 @@ public:
 
     // The next result, or a null handle at the end.
     ModelElement next();
+    // Up to `capacity` next results, without taking references: they stay valid until the model
+    // changes. Fewer than asked for at the end.
+    std::size_t nextBatch(ModelElementImpl** out, std::size_t capacity);
 
 private:
     friend class QueryCore;
@@ -38,6 +41,8 @@ private:
         std::uint64_t last = 0;       // sequence of the member met last; 0 before the first
     };
     explicit Cursor(const Model& model);
+    // The next result, or null at the end.
+    ModelElementImpl* advance();
     // The head's next member, its place found again when the list's members moved; null at the end.
     static ModelElementImpl* candidate(Head& head);
     // The head whose next member comes first in model order; heads_.size() when all are done.
