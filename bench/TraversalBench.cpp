@@ -9,6 +9,7 @@
 // as a row (the peers). Then a hit in the live-query cache against a bare ordered-map lookup by uuid
 // of the same size.
 #include "BenchSupport.hpp"
+#include "Topology.hpp"
 
 #include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/ExpressionFactories.hpp>
@@ -37,44 +38,32 @@ namespace {
 
 using rk::ixo::Uuid;
 
-constexpr std::size_t kPerFile = 50; // a file and its 49 elements
-
 struct Edge {
     std::uint32_t source, destination;
     vesk::RelationshipType type;
 };
 
-// Items by index, a file at each multiple of kPerFile with its elements after it; the edges in the
-// order they are made: each file's CONTAINS tree and the REQUIRES that leads to it, then DERIVES.
+// The shared topology as numbered items and the edges between them, in the order they were made.
 struct Topology {
     std::size_t items = 0;
     std::vector<Edge> edges;
 };
 
-Topology generate(std::size_t relationships) {
-    Topology t;
-    // A tree of n - 1 edges and n / 4 across.
-    t.items = std::max(kPerFile, relationships * 4 / 5 / kPerFile * kPerFile);
-    const auto at = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
-    for (std::size_t file = 0; file < t.items; file += kPerFile) {
-        // Element e sits under element (e - 1) / 8 of its file, the file itself for 0.
-        for (std::size_t e = 1; e < kPerFile; ++e)
-            t.edges.push_back({at(file + (e - 1) / 8), at(file + e), vesk::RelationshipType::CONTAINS});
-        if (file > 0)
-            t.edges.push_back(
-                {at((file / kPerFile - 1) / 8 * kPerFile), at(file), vesk::RelationshipType::REQUIRES});
-    }
-    std::mt19937_64 random(17);
-    for (std::size_t i = 0; i < t.items / 4; ++i)
-        t.edges.push_back({at(random() % t.items), at(random() % t.items), vesk::RelationshipType::DERIVES});
-    return t;
-}
-
 const Topology& topology(std::size_t relationships) {
     static std::map<std::size_t, Topology> cache;
     auto& t = cache[relationships];
-    if (t.items == 0)
-        t = generate(relationships);
+    if (t.items == 0) {
+        struct EdgeMaker {
+            Topology& t;
+            std::uint32_t file(std::size_t, const std::u16string&) { return next(); }
+            std::uint32_t element(std::uint32_t, const std::u16string&) { return next(); }
+            void relate(vesk::RelationshipType type, std::uint32_t source, std::uint32_t destination) {
+                t.edges.push_back({source, destination, type});
+            }
+            std::uint32_t next() { return static_cast<std::uint32_t>(t.items++); }
+        } maker{t};
+        bench::shape(maker, relationships);
+    }
     return t;
 }
 
@@ -83,37 +72,17 @@ struct BuiltGraph {
     vesk::Item root;
 };
 
-// Built with the model's builders: the benchmark is about the walk, not the checked editing members.
 // Kept until the process ends and never destroyed: at exit the model framework's own statics may go
 // first.
 BuiltGraph& builtGraph(std::size_t relationships) {
     static auto& cache = *new std::map<std::size_t, BuiltGraph>;
     auto& g = cache[relationships];
     if (!g.graph) {
-        const Topology& t = topology(relationships);
         g.graph = std::make_unique<vesk::qrv::Graph>(u"", false);
         const rk::ixo::Model& model = g.graph->getModel();
         auto tx = model->beginTransaction(false);
-        const vesk::ArtifactStorage storage =
-            vesk::ArtifactStorage::Builder(model).doSetCustomId("ws").create();
-        std::vector<vesk::Artifact> items;
-        items.reserve(t.items);
-        for (std::size_t i = 0; i < t.items; ++i) {
-            vesk::Artifact::Builder b(model);
-            if (i % kPerFile == 0)
-                b.doSetType("kf_model_file").doSetStorage(storage);
-            else
-                b.doSetType("kf_subsystem").doSetParentArtifact(items[i / kPerFile * kPerFile]);
-            items.push_back(b.create());
-        }
-        for (const Edge& e : t.edges)
-            vesk::Relationship::Builder(model)
-                .doSetType(e.type)
-                .doSetSourceItem(items[e.source])
-                .doSetDestinationItem(items[e.destination])
-                .create();
+        g.root = bench::build(model, relationships).front();
         tx.commit();
-        g.root = items.front();
     }
     return g;
 }
