@@ -37,14 +37,13 @@ std::uint64_t combine(std::uint64_t h, std::uint64_t k) {
     return h + 0xe6546b64ULL;
 }
 
-// The places of the keys in ascending key order.
-std::vector<std::uint32_t> ascending(const std::vector<MembershipTable::Key>& keys) {
-    std::vector<std::uint32_t> order(keys.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-    return order;
+// The keys' hashes in ascending key order: the keys sorted side by side, not through their places.
+std::vector<std::uint64_t> hashesInKeyOrder(std::vector<MembershipTable::Key> keys) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint64_t> hashes(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        hashes[i] = uuidHash(keys[i]);
+    return hashes;
 }
 
 } // namespace
@@ -278,12 +277,19 @@ void QueryResult::addSharedProperty(vesk::SharedProperty property) {
 void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship& relationship,
                                 const vesk::Item& right) {
     checkAdding();
-    MembershipTable::Key key;
-    if (!enterMember(relationship, CONNECTION, key))
+    if (!relationship)
         return;
+    // The connection and the relationship share the relationship's entry: one search for both.
+    const MembershipTable::Key key = MembershipTable::keyOf(relationship.get()->getUuid());
+    MembershipTable::Entry& entry = members.at(key);
+    if ((entry.flags & CONNECTION) != 0)
+        return;
+    const bool newRelationship = (entry.flags & RELATIONSHIP) == 0;
+    entry.flags |= CONNECTION | RELATIONSHIP;
     links.push_back(Link{left, relationship, right});
     const std::uint32_t leftPosition = enterItem(left);
-    addRelationship(relationship);
+    if (newRelationship)
+        relationships.push_back(relationship);
     const std::uint32_t rightPosition = enterItem(right);
     linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
 }
@@ -313,10 +319,10 @@ std::uint64_t QueryResult::computeChecksum() const {
     for (std::size_t i = 0; i < itemKeys.size(); ++i)
         itemHashes[i] = uuidHash(itemKeys[i]);
     std::uint64_t h = 0;
-    for (const std::uint32_t i : ascending(itemKeys))
-        h = combine(h, itemHashes[i]);
-    for (const std::uint32_t i : ascending(sharedPropertyKeys))
-        h = combine(h, uuidHash(sharedPropertyKeys[i]));
+    for (const std::uint64_t k : hashesInKeyOrder(itemKeys))
+        h = combine(h, k);
+    for (const std::uint64_t k : hashesInKeyOrder(sharedPropertyKeys))
+        h = combine(h, k);
     std::vector<LinkKey> byRelationship = linkKeys;
     std::sort(byRelationship.begin(), byRelationship.end(),
               [](const LinkKey& a, const LinkKey& b) { return a.relationship < b.relationship; });
