@@ -52,6 +52,18 @@ void IndexHit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The public lookup of an item: the artifact index, then the task evidence index.
+void GetItemById(benchmark::State& state) {
+    auto& g = indexedGraph(static_cast<std::size_t>(state.range(0)));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const vesk::Item item = g.graph->getById<vesk::Item>(g.ids[i]);
+        benchmark::DoNotOptimize(item.get());
+        i = i + 1 == g.ids.size() ? 0 : i + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void UnorderedMapHit(benchmark::State& state) {
     auto& g = indexedGraph(static_cast<std::size_t>(state.range(0)));
     std::unordered_map<Uuid, vesk::Artifact, rk::ixo::UuidHash> map;
@@ -145,6 +157,7 @@ void SqlitePointSelect(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(IndexHit)->Apply(bench::decades<1000, 1000000>);
+BENCHMARK(GetItemById)->Apply(bench::decades<1000, 1000000>);
 BENCHMARK(UnorderedMapHit)->Apply(bench::decades<1000, 1000000>);
 BENCHMARK(StoreMiss)->Apply(bench::decades<1000, 100000>);
 BENCHMARK(SqlitePointSelect)->Apply(bench::decades<1000, 100000>);

@@ -1,8 +1,15 @@
-// Traversals that follow every relationship both ways with unlimited depth from one item, in
-// relationships followed per second: the query against a depth-first search of the same topology
-// over an adjacency list (the limit) and a recursive CTE over an indexed edge table (the peer).
-// Then a hit in the live-query cache against a bare ordered-map lookup by uuid of the same size.
+// Traversals over files in a REQUIRES tree of fan-out 8, each file holding 49 elements in a CONTAINS
+// tree of fan-out 8, with DERIVES across items at random: 1.25 relationships per item. One outgoing
+// step accepts every relationship, the depth is unlimited and the walk from the first file reaches
+// every item. Sizes count relationships.
+//
+// The walk (its result freed outside the timing) and the freeing of its result, against Boost.Graph's
+// depth_first_search over the same edges (the limit) and a recursive CTE of an in-memory SQLite
+// database over an indexed edge table, once giving the reached nodes and once every followed edge
+// as a row (the peers). Then a hit in the live-query cache against a bare ordered-map lookup by uuid
+// of the same size.
 #include "BenchSupport.hpp"
+#include "Topology.hpp"
 
 #include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/ExpressionFactories.hpp>
@@ -36,44 +43,27 @@ struct Edge {
     vesk::RelationshipType type;
 };
 
-// One file in twenty; each file holds its elements in a binary CONTAINS tree. Every file but the
-// first requires an earlier file, so everything is connected; random REQUIRES and TRACES between
-// elements and DERIVES between files come on top, about 1.55 relationships per item in all.
+// The shared topology as numbered items and the edges between them, in the order they were made.
 struct Topology {
-    std::size_t items = 0, files = 0;
+    std::size_t items = 0;
     std::vector<Edge> edges;
 };
 
-Topology generate(std::size_t n) {
-    Topology t;
-    t.items = n;
-    t.files = std::max<std::size_t>(1, n / 20);
-    const std::size_t f = t.files;
-    std::mt19937_64 gen(5);
-    auto below = [&](std::size_t bound) { return static_cast<std::uint32_t>(gen() % bound); };
-    auto element = [&] { return static_cast<std::uint32_t>(f + below(n - f)); };
-    for (std::size_t i = f; i < n; ++i) {
-        const std::size_t file = (i - f) % f, k = (i - f) / f;
-        const std::size_t container = k == 0 ? file : f + ((k - 1) / 2) * f + file;
-        t.edges.push_back({static_cast<std::uint32_t>(container), static_cast<std::uint32_t>(i),
-                           vesk::RelationshipType::CONTAINS});
-    }
-    for (std::size_t file = 1; file < f; ++file)
-        t.edges.push_back({static_cast<std::uint32_t>(file), below(file), vesk::RelationshipType::REQUIRES});
-    for (std::size_t i = 0; i < n / 4; ++i) {
-        t.edges.push_back({element(), element(), vesk::RelationshipType::REQUIRES});
-        t.edges.push_back({element(), element(), vesk::RelationshipType::TRACES});
-    }
-    for (std::size_t i = 0; i < n / 10 && f > 1; ++i)
-        t.edges.push_back({below(f), below(f), vesk::RelationshipType::DERIVES});
-    return t;
-}
-
-const Topology& topology(std::size_t n) {
+const Topology& topology(std::size_t relationships) {
     static std::map<std::size_t, Topology> cache;
-    auto& t = cache[n];
-    if (t.items == 0)
-        t = generate(n);
+    auto& t = cache[relationships];
+    if (t.items == 0) {
+        struct EdgeMaker {
+            Topology& t;
+            std::uint32_t file(std::size_t, const std::u16string&) { return next(); }
+            std::uint32_t element(std::uint32_t, const std::u16string&) { return next(); }
+            void relate(vesk::RelationshipType type, std::uint32_t source, std::uint32_t destination) {
+                t.edges.push_back({source, destination, type});
+            }
+            std::uint32_t next() { return static_cast<std::uint32_t>(t.items++); }
+        } maker{t};
+        bench::shape(maker, relationships);
+    }
     return t;
 }
 
@@ -82,68 +72,71 @@ struct BuiltGraph {
     vesk::Item root;
 };
 
-// Built with the model's builders: the benchmark is about the walk, not the checked editing members.
 // Kept until the process ends and never destroyed: at exit the model framework's own statics may go
 // first.
-BuiltGraph& builtGraph(std::size_t n) {
+BuiltGraph& builtGraph(std::size_t relationships) {
     static auto& cache = *new std::map<std::size_t, BuiltGraph>;
-    auto& g = cache[n];
+    auto& g = cache[relationships];
     if (!g.graph) {
-        const Topology& t = topology(n);
         g.graph = std::make_unique<vesk::qrv::Graph>(u"", false);
         const rk::ixo::Model& model = g.graph->getModel();
         auto tx = model->beginTransaction(false);
-        const vesk::ArtifactStorage storage =
-            vesk::ArtifactStorage::Builder(model).doSetCustomId("ws").create();
-        std::vector<vesk::Artifact> items;
-        items.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            vesk::Artifact::Builder b(model);
-            if (i < t.files)
-                b.doSetType("kf_model_file").doSetStorage(storage);
-            else
-                b.doSetType("kf_subsystem").doSetParentArtifact(items[(i - t.files) % t.files]);
-            items.push_back(b.create());
-        }
-        for (const Edge& e : t.edges)
-            vesk::Relationship::Builder(model)
-                .doSetType(e.type)
-                .doSetSourceItem(items[e.source])
-                .doSetDestinationItem(items[e.destination])
-                .create();
+        g.root = bench::build(model, relationships).front();
         tx.commit();
-        g.root = items[n / 2];
     }
     return g;
+}
+
+std::unique_ptr<vesk::qrv::Query> walkQuery() {
+    auto query = std::make_unique<vesk::qrv::Query>();
+    query->setRootNodeExpression(vesk::qrv::exprAny());
+    query->addOutgoingExpression(vesk::qrv::exprAny(), vesk::qrv::exprAny(), vesk::qrv::exprAny());
+    return query;
+}
+
+void checkWalk(benchmark::State& state, const vesk::qrv::QueryResult& result, std::size_t relationships) {
+    const Topology& t = topology(relationships);
+    if (result.getRelationships().size() != t.edges.size() || result.getItems().size() != t.items)
+        state.SkipWithError("the walk missed relationships");
 }
 
 void Traversal(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     auto& g = builtGraph(n);
-    vesk::qrv::Query query;
-    query.setRootNodeExpression(vesk::qrv::exprAny());
-    query.addOutgoingExpression(vesk::qrv::exprAny(), vesk::qrv::exprRelationship(), vesk::qrv::exprAny());
-    query.addIncomingExpression(vesk::qrv::exprAny(), vesk::qrv::exprRelationship(), vesk::qrv::exprAny());
-    std::size_t followed = 0;
+    const auto query = walkQuery();
     for (auto _ : state) {
-        const std::unique_ptr<vesk::qrv::QueryResult> result = query.execute(g.root);
-        followed = result->getRelationships().size();
+        std::unique_ptr<vesk::qrv::QueryResult> result = query->execute(g.root);
+        state.PauseTiming();
+        checkWalk(state, *result, n);
+        result.reset();
+        state.ResumeTiming();
     }
-    if (followed != topology(n).edges.size())
-        state.SkipWithError("the walk missed relationships");
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * followed));
-    // Each reached item is expanded once and looks at all of its relationships.
-    auto degree = [](const vesk::Item& item) {
-        return item->getOutgoingRelationships().size() + item->getIncomingRelationships().size();
-    };
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * topology(n).edges.size()));
+    // Each reached item is expanded once and looks at all of its outgoing relationships.
+    const std::unique_ptr<vesk::qrv::QueryResult> once = query->execute(g.root);
     std::size_t examined = 0;
-    const std::unique_ptr<vesk::qrv::QueryResult> once = query.execute(g.root);
     for (const vesk::Item& item : once->getItems())
-        examined += degree(item);
-    state.counters["examined_per_followed"] = static_cast<double>(examined) / static_cast<double>(followed);
+        examined += item->getOutgoingRelationships().size();
+    state.counters["examined_per_followed"] =
+        static_cast<double>(examined) / static_cast<double>(once->getRelationships().size());
 }
 
-using Adjacency = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
+// What letting go of a walk's result costs.
+void ResultFree(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    auto& g = builtGraph(n);
+    const auto query = walkQuery();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<vesk::qrv::QueryResult> result = query->execute(g.root);
+        checkWalk(state, *result, n);
+        state.ResumeTiming();
+        result.reset();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * topology(n).edges.size()));
+}
+
+using Adjacency = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
 
 struct CountEdges : boost::default_dfs_visitor {
     std::size_t* examined;
@@ -153,34 +146,33 @@ struct CountEdges : boost::default_dfs_visitor {
 void BoostGraphDfs(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const Topology& t = topology(n);
-    Adjacency graph(n);
+    Adjacency graph(t.items);
     for (const Edge& e : t.edges)
         boost::add_edge(e.source, e.destination, graph);
-    std::vector<boost::default_color_type> colors(n);
+    std::vector<boost::default_color_type> colors(t.items);
     const auto colorMap =
         boost::make_iterator_property_map(colors.begin(), boost::get(boost::vertex_index, graph));
     std::size_t examined = 0;
     for (auto _ : state) {
         std::fill(colors.begin(), colors.end(), boost::white_color);
         examined = 0;
-        boost::depth_first_visit(graph, n / 2, CountEdges{{}, &examined}, colorMap);
+        boost::depth_first_visit(graph, 0, CountEdges{{}, &examined}, colorMap);
         benchmark::DoNotOptimize(examined);
     }
-    // Each undirected edge is examined from both ends.
-    if (examined != 2 * t.edges.size())
+    if (examined != t.edges.size())
         state.SkipWithError("the search missed edges");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t.edges.size()));
 }
 
-void SqliteRecursiveCte(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const Topology& t = topology(n);
+// The edge table of the topology in an in-memory database, indexed by source.
+sqlite3* edgeTable(const Topology& t) {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
-    sqlite3_exec(db, "CREATE TABLE e(src INTEGER, dst INTEGER, type INTEGER)", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, bench::kPeerSettings, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE e(id INTEGER PRIMARY KEY, src INTEGER, dst INTEGER, type INTEGER); BEGIN",
+                 nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO e VALUES(?, ?, ?)", -1, &ins, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO e(src, dst, type) VALUES(?, ?, ?)", -1, &ins, nullptr);
     for (const Edge& e : t.edges) {
         sqlite3_bind_int64(ins, 1, e.source);
         sqlite3_bind_int64(ins, 2, e.destination);
@@ -189,27 +181,54 @@ void SqliteRecursiveCte(benchmark::State& state) {
         sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
-    sqlite3_exec(db, "COMMIT; CREATE INDEX e_src ON e(src); CREATE INDEX e_dst ON e(dst); ANALYZE;", nullptr,
-                 nullptr, nullptr);
-    sqlite3_stmt* reach = nullptr;
-    sqlite3_prepare_v2(db,
-                       "WITH RECURSIVE r(n) AS (SELECT ?1"
-                       " UNION SELECT e.dst FROM e JOIN r ON e.src = r.n"
-                       " UNION SELECT e.src FROM e JOIN r ON e.dst = r.n)"
-                       " SELECT count(*) FROM r",
-                       -1, &reach, nullptr);
-    std::int64_t reached = 0;
-    for (auto _ : state) {
-        sqlite3_bind_int64(reach, 1, static_cast<std::int64_t>(n / 2));
-        if (sqlite3_step(reach) == SQLITE_ROW)
-            reached = sqlite3_column_int64(reach, 0);
-        sqlite3_reset(reach);
+    sqlite3_exec(db, "COMMIT; CREATE INDEX e_src ON e(src); ANALYZE;", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// Steps through every row of the statement from the root, reading its columns; the rows.
+std::size_t rowsFrom(sqlite3_stmt* statement, int columns) {
+    sqlite3_bind_int64(statement, 1, 0);
+    std::size_t rows = 0;
+    std::int64_t sum = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            sum += sqlite3_column_int64(statement, c);
+        ++rows;
     }
-    sqlite3_finalize(reach);
+    sqlite3_reset(statement);
+    benchmark::DoNotOptimize(sum);
+    return rows;
+}
+
+void runCte(benchmark::State& state, const char* sql, int columns, bool edges) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const Topology& t = topology(n);
+    sqlite3* db = edgeTable(t);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = rowsFrom(statement, columns);
+    sqlite3_finalize(statement);
     sqlite3_close(db);
-    if (reached != static_cast<std::int64_t>(n))
-        state.SkipWithError("the query missed items");
+    if (rows != (edges ? t.edges.size() : t.items))
+        state.SkipWithError("the query missed rows");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t.edges.size()));
+}
+
+void SqliteCteReached(benchmark::State& state) {
+    runCte(
+        state,
+        "WITH RECURSIVE r(n) AS (SELECT ?1 UNION SELECT e.dst FROM e JOIN r ON e.src = r.n) SELECT n FROM r",
+        1, false);
+}
+
+// The recursion runs over edges: each followed edge is a row, with its ends.
+void SqliteCteEdges(benchmark::State& state) {
+    runCte(state,
+           "WITH RECURSIVE w(id, src, dst) AS (SELECT id, src, dst FROM e WHERE src = ?1"
+           " UNION SELECT e.id, e.src, e.dst FROM e JOIN w ON e.src = w.dst) SELECT id, src, dst FROM w",
+           3, true);
 }
 
 // n configurations, each with a cache entry, and the order in which they are asked for. Named ones
@@ -283,8 +302,10 @@ void OrderedMapHit(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(Traversal)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResultFree)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BoostGraphDfs)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteRecursiveCte)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteCteReached)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteCteEdges)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(LiveQueryCacheHit)->ArgsProduct({bench::sizes(10000, 1000000), {1, 0}})->ArgNames({"n", "named"});
 BENCHMARK(OrderedMapHit)->ArgsProduct({bench::sizes(10000, 1000000), {1, 0}})->ArgNames({"n", "named"});
 

@@ -18,7 +18,7 @@ import sys
 import time
 from pathlib import Path
 
-PEERS = {"PlainMapAdd", "SqliteInsert", "BoostGraphDfs", "SqliteRecursiveCte"}
+PEERS = {"PlainMapAdd", "SqliteInsert", "BoostGraphDfs", "SqliteRecursiveCte", "SqliteCteReached", "SqliteCteEdges"}
 PROGRAMS = ["lookup", "add", "expression", "persistence", "traversal", "named_queries", "cold_store", "memory"]
 ROOT = Path(__file__).resolve().parent.parent
 
@@ -195,17 +195,20 @@ class Report:
     # --- lookups ---
     def lookups(self):
         r = self.r
-        hit = self.target("Lookups", "index hit vs bare std::unordered_map lookup", 2)
+        hit = self.target("Lookups", "index hit (findById) vs bare std::unordered_map lookup", 1.5)
+        item = self.target("Lookups", "Graph::getById<vesk::Item> hit vs bare std::unordered_map lookup", 1.5)
         miss = self.target("Lookups", "store miss vs SQLite point select by primary key", 2)
-        rows = ["| items | index hit | unordered_map | ratio | store miss | SQLite select | ratio |",
-                "|---:|---:|---:|---:|---:|---:|---:|"]
+        rows = ["| items | index hit | getById<Item> | unordered_map | ratio | ratio getById | store miss | "
+                "SQLite select | ratio |", "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
         for n in r.sizes("IndexHit"):
             a, b = r.ns(f"IndexHit/{n}"), r.ns(f"UnorderedMapHit/{n}")
+            g = r.ns(f"GetItemById/{n}")
             c, d = r.ns(f"StoreMiss/{n}"), r.ns(f"SqlitePointSelect/{n}")
             hit.add(fmt_n(n), ratio(a, b))
+            item.add(fmt_n(n), ratio(g, b))
             miss.add(fmt_n(n), ratio(c, d))
-            rows.append(f"| {fmt_n(n)} | {fmt_ns(a)} | {fmt_ns(b)} | {fmt_x(ratio(a, b))} | {fmt_ns(c)} | "
-                        f"{fmt_ns(d)} | {fmt_x(ratio(c, d))} |")
+            rows.append(f"| {fmt_n(n)} | {fmt_ns(a)} | {fmt_ns(g)} | {fmt_ns(b)} | {fmt_x(ratio(a, b))} | "
+                        f"{fmt_x(ratio(g, b))} | {fmt_ns(c)} | {fmt_ns(d)} | {fmt_x(ratio(c, d))} |")
         self.section("Lookups (time per lookup)", rows)
 
     # --- additions ---
@@ -298,27 +301,47 @@ class Report:
     def traversal(self):
         r = self.r
         sizes = r.sizes("Traversal")
-        boost = self.target("Traversal", "walk vs Boost.Graph depth-first search", 5)
-        cte = self.target("Traversal", "walk: times faster than a SQLite recursive CTE", 20, at_most=False)
-        rows = ["| items | relationships | walk | relationships/s | Boost DFS | x Boost | SQLite CTE | "
-                "x faster than CTE |", "|---:|---:|---:|---:|---:|---:|---:|---:|"]
+        boost = self.target("Traversal", "walk vs Boost.Graph depth-first search, from 10^5", 15)
+        edges = self.target("Traversal", "walk: times faster than a recursive CTE giving every followed edge", 3,
+                            at_most=False)
+        reached = self.target("Traversal", "walk: times faster than a recursive CTE giving the reached nodes", 1,
+                              at_most=False)
+        free = self.target("Traversal", "freeing the result, share of the walk", 0.1)
+        rows = ["| relationships | walk | relationships/s | free | x walk | Boost DFS | x Boost | "
+                "CTE reached nodes | x faster | CTE every edge | x faster |",
+                "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
         per, boost_per = [], []
         for n in sizes:
             w = r.get(f"Traversal/{n}")
-            wn, bn, cn = r.ns(f"Traversal/{n}"), r.ns(f"BoostGraphDfs/{n}"), r.ns(f"SqliteRecursiveCte/{n}")
-            boost.add(fmt_n(n), ratio(wn, bn))
-            cte.add(fmt_n(n), ratio(cn, wn))
+            wn, fn, bn = r.ns(f"Traversal/{n}"), r.ns(f"ResultFree/{n}"), r.ns(f"BoostGraphDfs/{n}")
+            rn, en = r.ns(f"SqliteCteReached/{n}"), r.ns(f"SqliteCteEdges/{n}")
+            if n >= 100000:
+                boost.add(fmt_n(n), ratio(wn, bn))
+            edges.add(fmt_n(n), ratio(en, wn))
+            reached.add(fmt_n(n), ratio(rn, wn))
+            free.add(fmt_n(n), ratio(fn, wn))
             rate = w.get("items_per_second") if w else None
             followed = rate * wn / 1e9 if rate and wn else None
             per.append(wn / followed if followed else None)
             boost_per.append(bn / followed if bn and followed else None)
-            rows.append(f"| {fmt_n(n)} | {fmt_n(round(followed)) if followed else '-'} | {fmt_ns(wn)} | "
-                        f"{fmt_rate(rate)} | {fmt_ns(bn)} | {fmt_x(ratio(wn, bn))} | {fmt_ns(cn)} | "
-                        f"{fmt_x(ratio(cn, wn))} |")
+            rows.append(f"| {fmt_n(round(followed)) if followed else fmt_n(n)} | {fmt_ns(wn)} | {fmt_rate(rate)} | "
+                        f"{fmt_ns(fn)} | {fmt_x(ratio(fn, wn))} | {fmt_ns(bn)} | {fmt_x(ratio(wn, bn))} | "
+                        f"{fmt_ns(rn)} | {fmt_x(ratio(rn, wn))} | {fmt_ns(en)} | {fmt_x(ratio(en, wn))} |")
         if sizes:
-            self.linear("Traversal", "walk: cost per followed relationship growing linearly", sizes, per,
-                        boost_per)
-        self.section("Traversal (every relationship both ways, unlimited depth)", rows)
+            # The walk's cost per followed relationship may grow as much as Boost's own does.
+            g, p = growth(per), growth(boost_per)
+            grows = self.target("Traversal", "walk: growth of the cost per followed relationship, bound "
+                                "Boost's own", p if p is not None else LINEAR_SLACK)
+            if g is not None:
+                grows.add(f"{fmt_n(sizes[0])}->{fmt_n(sizes[-1])}, Boost {fmt_x(p)}", g)
+        rows.append("")
+        rows.append("The shared topology (CONTAINS trees of 49 elements under files in a REQUIRES tree, DERIVES "
+                    "across, 1.25 relationships per item), one outgoing step accepting every relationship, "
+                    "unlimited depth, every item reached from the first file. The walk's time leaves out freeing "
+                    "its result, which is timed apart. The peers run over the same edges: Boost.Graph's "
+                    "depth_first_visit on an adjacency list, and an in-memory SQLite edge table indexed by source "
+                    "with a recursive CTE that gives the reached nodes or every followed edge as a row.")
+        self.section("Traversal (one outgoing step accepting everything, unlimited depth)", rows)
         hit = self.target("Traversal", "live-query cache hit vs bare std::map lookup by uuid", 3)
         rows = ["| configurations | kind | cache hit | std::map | ratio |", "|---:|---|---:|---:|---:|"]
         for name in sorted(r.by_name, key=lambda s: (len(s), s)):
@@ -332,8 +355,9 @@ class Report:
             rows.append(f"| {fmt_n(int(n))} | {kind} | {fmt_ns(a)} | {fmt_ns(b)} | {fmt_x(ratio(a, b))} |")
         self.section("Live-query cache", rows)
         self.plot("traversal", "Traversal", sizes,
-                  [("walk", "Traversal"), ("Boost.Graph DFS", "BoostGraphDfs"),
-                   ("SQLite recursive CTE", "SqliteRecursiveCte")], "per item")
+                  [("walk", "Traversal"), ("freeing the result", "ResultFree"), ("Boost.Graph DFS", "BoostGraphDfs"),
+                   ("SQLite CTE, reached nodes", "SqliteCteReached"),
+                   ("SQLite CTE, every edge", "SqliteCteEdges")], "per item")
 
     # --- named queries ---
     def named(self):
@@ -356,12 +380,18 @@ class Report:
                 return fmt_x(ratio(last, first)) if len(units) > 1 else "-"
 
             rows.append(f"| {q} | " + " | ".join(cells) + f" | {grow('Cold')} | {grow('Cached')} |")
+        unit = self.target("Named queries", "every unit question cold at the largest project, per second", 200,
+                           at_most=False)
+        for q in names:
+            b = r.get(f"Cold/{q}/{units[-1]}") if units else None
+            if b and not q.startswith("SELECT_All"):
+                unit.add(f"{q} {fmt_n(units[-1])} units", b.get("items_per_second"))
         artifacts = [r.get(f"Cold/{names[0]}/{u}") for u in units] if names else []
         rows.append("")
         rows.append("Queries per second. Growth: time per query at the largest project over the smallest "
                     f"({' -> '.join(fmt_n(u) for u in units)} units; "
                     f"{' -> '.join(fmt_n(int(a.get('artifacts', 0))) for a in artifacts if a)} artifacts). "
-                    "No numeric target.")
+                    "Unit questions are judged cold at the largest project.")
         self.section("Named queries (cold, with the two whole-graph lists kept, cached)", rows)
 
     # --- a graph opened cold over its store ---

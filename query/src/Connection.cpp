@@ -3,11 +3,16 @@
 #include <vesk/Item.hpp>
 #include <vesk/Relationship.hpp>
 
+#include <utility>
+
 namespace vesk::qrv {
 
 Connection::Connection(const vesk::Item& left, const vesk::Relationship& relationship,
                        const vesk::Item& right)
     : leftItem(left), relationship(relationship), rightItem(right) {}
+
+Connection::Connection(vesk::Item&& left, vesk::Relationship&& relationship, vesk::Item&& right) noexcept
+    : leftItem(std::move(left)), relationship(std::move(relationship)), rightItem(std::move(right)) {}
 
 int Connection::getSharingType() const {
     return 0;

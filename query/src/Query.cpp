@@ -1,3 +1,6 @@
+#include "ItemKind.hpp"
+#include "StepMatcher.hpp"
+
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/IExpression.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
@@ -15,12 +18,20 @@ namespace vesk::qrv {
 
 using corvel::core::except::throwMessage;
 
+// An item being expanded: its outgoing relationships, then its incoming ones, read through their
+// collections' links without a handle for each.
 struct Query::Frame {
     vesk::Item item;
+    vesk::RelationshipImpl* next;
     bool incoming;
-    vesk::RelationshipCollection::iterator next;
-    vesk::RelationshipCollection::iterator end;
     bool leaf;
+};
+
+// What a run needs beyond the query's fields: the expanding items and the follow steps worked out.
+struct Query::Walk {
+    std::vector<Frame> frames;
+    StepMatcher outgoing;
+    StepMatcher incoming;
 };
 
 namespace {
@@ -164,55 +175,54 @@ std::unique_ptr<QueryResult> Query::traverse(const std::vector<vesk::Item>& root
     expanded.clear();
     for (const vesk::Item& root : roots)
         result->addRootItem(root);
+    Walk run{{}, StepMatcher(outgoingExpressions), StepMatcher(incomingExpressions)};
+    walk = &run;
+    struct Reset {
+        Query& q;
+        ~Reset() { q.walk = nullptr; }
+    } reset{*this};
     // All roots are recorded before the walk begins.
     const std::vector<vesk::Item> recorded = result->getRootItemsBeforeFinalizing(vesk::Passkey<Query>());
-    for (const vesk::Item& root : recorded)
+    for (const vesk::Item& root : recorded) {
         accept(root);
+        expand();
+    }
     expanded.clear();
     result->finalize();
     return std::move(result);
 }
 
 void Query::accept(const rk::ixo::ModelElement& element) {
-    const bool outermost = stack == nullptr;
-    std::vector<Frame> frames;
-    if (outermost)
-        stack = &frames;
-    struct Reset {
-        Query& q;
-        bool outermost;
-        ~Reset() {
-            if (outermost)
-                q.stack = nullptr;
-        }
-    } reset{*this, outermost};
+    switch (itemKindOf(element)) {
+    case ItemKind::ARTIFACT:
+        visitArtifact(vesk::Artifact(static_cast<vesk::ArtifactImpl*>(element.get())));
+        break;
+    case ItemKind::TASK_EVIDENCE:
+        visitTaskEvidence(vesk::TaskEvidence(static_cast<vesk::TaskEvidenceImpl*>(element.get())));
+        break;
+    case ItemKind::SLOT:
+        visitSlot(vesk::Slot(static_cast<vesk::SlotImpl*>(element.get())));
+        break;
+    case ItemKind::NONE:
+        break;
+    }
+}
 
-    if (const vesk::Artifact a = toArtifact(element))
-        visitArtifact(a);
-    else if (const vesk::TaskEvidence t = toTaskEvidence(element))
-        visitTaskEvidence(t);
-    else if (const vesk::Slot s = toSlot(element))
-        visitSlot(s);
-    if (!outermost)
-        return;
-
-    // Each frame is an item being expanded: its outgoing relationships, then its incoming ones. A
-    // frame ends as the recursive visit would, lowering the depth and recording a leaf last.
+void Query::expand() {
+    std::vector<Frame>& frames = walk->frames;
+    // A frame ends as the recursive visit would, lowering the depth and recording a leaf last.
     while (!frames.empty()) {
         Frame& f = frames.back();
-        if (f.next == f.end) {
+        if (f.next == nullptr) {
             if (!f.incoming) {
                 f.incoming = true;
                 // Without incoming steps nothing there can match: the collection is not read.
-                if (!incomingExpressions.empty()) {
-                    const auto& incoming = f.item->getIncomingRelationships();
-                    f.next = incoming.begin();
-                    f.end = incoming.end();
-                }
+                if (!walk->incoming.empty())
+                    f.next = f.item->getIncomingRelationships().list().front();
                 continue;
             }
             --currentDepth;
-            const vesk::Item item = f.item;
+            const vesk::Item item = std::move(f.item);
             const bool leaf = f.leaf;
             frames.pop_back();
             if (maximumTraverseDepth < 0)
@@ -221,22 +231,21 @@ void Query::accept(const rk::ixo::ModelElement& element) {
                 result->addLeafItem(item);
             continue;
         }
-        const vesk::Relationship r = *f.next;
-        ++f.next;
+        const vesk::Relationship r(f.next);
+        f.next = f.incoming ? f.next->incomingHook.next : f.next->outgoingHook.next;
         // A relationship followed already can only tell that the item is no leaf: once that is
         // known, it is not matched again.
         const bool followed = result->isRelationshipAlreadyProcessed(r);
         if (followed && !f.leaf)
             continue;
-        const vesk::Item item = f.item;
         const vesk::Item other = f.incoming ? r->getSourceItem() : r->getDestinationItem();
-        if (!match(f.incoming ? incomingExpressions : outgoingExpressions, item, r, other))
+        if (!(f.incoming ? walk->incoming : walk->outgoing).matches(f.item, r, other))
             continue;
         f.leaf = false;
         if (followed)
             continue;
         // Records the relationship too.
-        result->addConnection(item, r, other);
+        result->addConnection(f.item, r, other);
         accept(other); // may open a frame: f is not used after this
     }
 }
@@ -251,36 +260,20 @@ void Query::visitSlot(const vesk::Slot& slot) {
     visitItem(slot);
 }
 
+// Opens the item's expansion on the walk's frames, unless the depth stops it. The result holds the
+// item already: a root was recorded before the walk, any other item as the far end of the
+// connection that led here.
 void Query::visitItem(const vesk::Item& item) {
-    enter(item);
-}
-
-void Query::enter(const vesk::Item& item) {
-    // The result holds the item already: a root was recorded before the walk, any other item as
-    // the far end of the connection that led here.
-    if (maximumTraverseDepth < 0 && expanded.count(item.get()) != 0)
+    if (maximumTraverseDepth < 0 && expanded.contains(item.get()))
         return;
     if (maximumTraverseDepth >= 0 && currentDepth >= maximumTraverseDepth) {
         result->addLeafItem(item);
         return;
     }
     ++currentDepth;
-    if (outgoingExpressions.empty()) {
-        stack->push_back(Frame{item, false, {}, {}, true});
-        return;
-    }
-    const auto& outgoing = item->getOutgoingRelationships();
-    stack->push_back(Frame{item, false, outgoing.begin(), outgoing.end(), true});
-}
-
-bool Query::match(const std::vector<FollowExpression>& steps, const vesk::Item& item,
-                  const vesk::Relationship& relationship, const vesk::Item& other) const {
-    for (const FollowExpression& step : steps)
-        if (step.getThisExpression()->matchElement(item) &&
-            step.getRelationshipExpression()->matchElement(relationship) &&
-            step.getNextExpression()->matchElement(other))
-            return true;
-    return false;
+    vesk::RelationshipImpl* first =
+        walk->outgoing.empty() ? nullptr : item->getOutgoingRelationships().list().front();
+    walk->frames.push_back(Frame{item, first, false, true});
 }
 
 std::vector<vesk::Item>

@@ -1,3 +1,5 @@
+#include "ItemKind.hpp"
+
 #include <vesk/qrv/ModelHelpers.hpp>
 #include <vesk/qrv/QueryResult.hpp>
 #include <vesk/qrvmsg/Messages.hpp>
@@ -7,7 +9,7 @@
 #include <corvel/core/except/Exception.hpp>
 
 #include <algorithm>
-#include <cstring>
+#include <type_traits>
 
 namespace vesk::qrv {
 namespace {
@@ -16,10 +18,12 @@ using corvel::core::except::throwMessage;
 
 // The checksum's two mixing steps, computed here so that no hashing library's release changes
 // them.
-std::uint64_t uuidHash(const boost::uuids::uuid& u) {
+std::uint64_t uuidHash(const MembershipTable::Key& key) {
     std::uint64_t s = 0;
-    for (std::uint8_t b : u.data)
-        s ^= std::uint64_t{b} + 0x9e3779b9ULL + (s << 6) + (s >> 2);
+    // The bytes in order, first byte first: the high word's top byte.
+    for (const std::uint64_t word : {key.high, key.low})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            s ^= ((word >> shift) & 0xff) + 0x9e3779b9ULL + (s << 6) + (s >> 2);
     return s;
 }
 
@@ -33,22 +37,16 @@ std::uint64_t combine(std::uint64_t h, std::uint64_t k) {
     return h + 0xe6546b64ULL;
 }
 
-// Enters the element under its element uuid; false when it was there already. try_emplace makes no
-// node for an element already there, which the walk asks about again and again.
-template <class T, class Map> bool enter(std::vector<T>& list, Map& byUuid, const T& element) {
-    if (!element || !byUuid.try_emplace(element.get()->getUuid(), element).second)
-        return false;
-    list.push_back(element);
-    return true;
+// The keys' hashes in ascending key order: the keys sorted side by side, not through their places.
+std::vector<std::uint64_t> hashesInKeyOrder(std::vector<MembershipTable::Key> keys) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint64_t> hashes(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        hashes[i] = uuidHash(keys[i]);
+    return hashes;
 }
 
 } // namespace
-
-std::size_t QueryResult::WordsHash::operator()(const boost::uuids::uuid& u) const noexcept {
-    std::uint64_t w[2];
-    std::memcpy(w, u.data, sizeof w);
-    return w[0] ^ (w[1] * 0x9e3779b97f4a7c15ULL);
-}
 
 QueryResult::QueryResult(QueryResultType type) : type(type) {}
 
@@ -162,58 +160,118 @@ const std::vector<vesk::Item>& QueryResult::getRootItemsBeforeFinalizing(vesk::P
     return rootItems;
 }
 
+bool QueryResult::enterMember(const rk::ixo::ModelElement& element, Member member,
+                              MembershipTable::Key& key) {
+    if (!element)
+        return false;
+    key = MembershipTable::keyOf(element.get()->getUuid());
+    MembershipTable::Entry& entry = members.at(key);
+    if ((entry.flags & member) != 0)
+        return false;
+    entry.flags |= member;
+    return true;
+}
+
+std::uint32_t QueryResult::enterItem(const vesk::Item& item) {
+    if (!item)
+        return MembershipTable::kNoPosition;
+    const MembershipTable::Key key = MembershipTable::keyOf(item.get()->getUuid());
+    MembershipTable::Entry& entry = members.at(key);
+    if ((entry.flags & ITEM) != 0)
+        return entry.position;
+    entry.flags |= ITEM;
+    entry.position = static_cast<std::uint32_t>(items.size());
+    items.push_back(item);
+    itemKeys.push_back(key);
+    // The entry by kind, with no second search: it shares the item's entry.
+    ItemImpl* impl = item.get();
+    const auto enterKind = [&](Member member, auto& list) {
+        using Impl = typename std::remove_reference_t<decltype(list)>::value_type::Impl;
+        if ((entry.flags & member) == 0) {
+            entry.flags |= member;
+            list.emplace_back(static_cast<Impl*>(impl));
+        }
+    };
+    switch (itemKindOf(impl)) {
+    case ItemKind::ARTIFACT:
+        enterKind(ARTIFACT, artifacts);
+        break;
+    case ItemKind::TASK_EVIDENCE:
+        enterKind(TASK_EVIDENCE, taskEvidences);
+        break;
+    case ItemKind::SLOT:
+        enterKind(SLOT, slots);
+        break;
+    case ItemKind::NONE:
+        break;
+    }
+    return entry.position;
+}
+
 void QueryResult::addItem(const vesk::Item& item) {
     checkAdding();
-    // An item and its entry by class are entered together, each once: no second search for either.
-    if (!enter(items, itemByUuid, item))
-        return;
-    if (const vesk::Artifact a = toArtifact(item))
-        enter(artifacts, artifactByUuid, a);
-    else if (const vesk::TaskEvidence t = toTaskEvidence(item))
-        enter(taskEvidences, taskEvidenceByUuid, t);
-    else if (const vesk::Slot s = toSlot(item))
-        enter(slots, slotByUuid, s);
+    enterItem(item);
 }
 
 void QueryResult::addRootItem(const vesk::Item& item) {
     checkAdding();
-    if (enter(rootItems, rootItemByUuid, item))
-        addItem(item);
+    MembershipTable::Key key;
+    if (enterMember(item, ROOT_ITEM, key)) {
+        rootItems.push_back(item);
+        enterItem(item);
+    }
 }
 
 void QueryResult::addLeafItem(const vesk::Item& item) {
     checkAdding();
-    if (enter(leafItems, leafItemByUuid, item))
-        addItem(item);
+    MembershipTable::Key key;
+    if (enterMember(item, LEAF_ITEM, key)) {
+        leafItems.push_back(item);
+        enterItem(item);
+    }
 }
 
 void QueryResult::addArtifact(const vesk::Artifact& artifact) {
     checkAdding();
-    if (enter(artifacts, artifactByUuid, artifact))
-        enter(items, itemByUuid, vesk::Item(artifact));
+    MembershipTable::Key key;
+    if (enterMember(artifact, ARTIFACT, key)) {
+        artifacts.push_back(artifact);
+        enterItem(artifact);
+    }
 }
 
 void QueryResult::addTaskEvidence(const vesk::TaskEvidence& evidence) {
     checkAdding();
-    if (enter(taskEvidences, taskEvidenceByUuid, evidence))
-        enter(items, itemByUuid, vesk::Item(evidence));
+    MembershipTable::Key key;
+    if (enterMember(evidence, TASK_EVIDENCE, key)) {
+        taskEvidences.push_back(evidence);
+        enterItem(evidence);
+    }
 }
 
 void QueryResult::addSlot(const vesk::Slot& slot) {
     checkAdding();
-    if (enter(slots, slotByUuid, slot))
-        enter(items, itemByUuid, vesk::Item(slot));
+    MembershipTable::Key key;
+    if (enterMember(slot, SLOT, key)) {
+        slots.push_back(slot);
+        enterItem(slot);
+    }
 }
 
 void QueryResult::addRelationship(const vesk::Relationship& relationship) {
     checkAdding();
-    if (enter(relationships, relationshipByUuid, relationship))
-        relationshipUuids.insert(relationship.get()->getUuid());
+    MembershipTable::Key key;
+    if (enterMember(relationship, RELATIONSHIP, key))
+        relationships.push_back(relationship);
 }
 
 void QueryResult::addSharedProperty(vesk::SharedProperty property) {
     checkAdding();
-    enter(sharedProperties, sharedPropertyByUuid, property);
+    MembershipTable::Key key;
+    if (enterMember(property, SHARED_PROPERTY, key)) {
+        sharedPropertyKeys.push_back(key);
+        sharedProperties.push_back(std::move(property));
+    }
 }
 
 void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship& relationship,
@@ -221,17 +279,26 @@ void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship
     checkAdding();
     if (!relationship)
         return;
-    const vesk::qrv::Connection connection(left, relationship, right);
-    if (!connectionByRelationshipUuid.try_emplace(relationship.get()->getUuid(), connection).second)
+    // The connection and the relationship share the relationship's entry: one search for both.
+    const MembershipTable::Key key = MembershipTable::keyOf(relationship.get()->getUuid());
+    MembershipTable::Entry& entry = members.at(key);
+    if ((entry.flags & CONNECTION) != 0)
         return;
-    connections.push_back(connection);
-    addItem(left);
-    addRelationship(relationship);
-    addItem(right);
+    const bool newRelationship = (entry.flags & RELATIONSHIP) == 0;
+    entry.flags |= CONNECTION | RELATIONSHIP;
+    links.push_back(Link{left, relationship, right});
+    const std::uint32_t leftPosition = enterItem(left);
+    if (newRelationship)
+        relationships.push_back(relationship);
+    const std::uint32_t rightPosition = enterItem(right);
+    linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
 }
 
 bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const {
-    return relationship && relationshipUuids.count(relationship.get()->getUuid()) != 0;
+    if (!relationship)
+        return false;
+    const MembershipTable::Entry* entry = members.find(MembershipTable::keyOf(relationship.get()->getUuid()));
+    return entry != nullptr && (entry->flags & RELATIONSHIP) != 0;
 }
 
 void QueryResult::finalize() {
@@ -239,19 +306,32 @@ void QueryResult::finalize() {
         return;
     checksum = computeChecksum();
     hasErrorFlag = computeErrorFlag();
+    connections.reserve(links.size());
+    for (Link& link : links)
+        connections.emplace_back(std::move(link.left), std::move(link.relationship), std::move(link.right));
+    links = {};
     finalized = true;
 }
 
 std::uint64_t QueryResult::computeChecksum() const {
+    // An item's hash once, for its entry and for every connection that ends at it.
+    std::vector<std::uint64_t> itemHashes(itemKeys.size());
+    for (std::size_t i = 0; i < itemKeys.size(); ++i)
+        itemHashes[i] = uuidHash(itemKeys[i]);
     std::uint64_t h = 0;
-    for (const auto& [uuid, item] : itemByUuid)
-        h = combine(h, uuidHash(uuid));
-    for (const auto& [uuid, property] : sharedPropertyByUuid)
-        h = combine(h, uuidHash(uuid));
-    for (const auto& [uuid, c] : connectionByRelationshipUuid) {
-        h = combine(h, uuidHash(c.getLeftItem() ? c.getLeftItem().get()->getUuid() : boost::uuids::uuid{}));
-        h = combine(h, uuidHash(uuid));
-        h = combine(h, uuidHash(c.getRightItem() ? c.getRightItem().get()->getUuid() : boost::uuids::uuid{}));
+    for (const std::uint64_t k : hashesInKeyOrder(itemKeys))
+        h = combine(h, k);
+    for (const std::uint64_t k : hashesInKeyOrder(sharedPropertyKeys))
+        h = combine(h, k);
+    std::vector<LinkKey> byRelationship = linkKeys;
+    std::sort(byRelationship.begin(), byRelationship.end(),
+              [](const LinkKey& a, const LinkKey& b) { return a.relationship < b.relationship; });
+    // A null end counts as the nil uuid.
+    const std::uint64_t nil = uuidHash(MembershipTable::Key{});
+    for (const LinkKey& link : byRelationship) {
+        h = combine(h, link.left != MembershipTable::kNoPosition ? itemHashes[link.left] : nil);
+        h = combine(h, uuidHash(link.relationship));
+        h = combine(h, link.right != MembershipTable::kNoPosition ? itemHashes[link.right] : nil);
     }
     // Rows count in any order, items within a row in theirs.
     std::vector<std::uint64_t> rows;
@@ -260,7 +340,7 @@ std::uint64_t QueryResult::computeChecksum() const {
         std::uint64_t r = 0;
         for (const vesk::Item& item : row)
             if (item)
-                r = combine(r, uuidHash(item.get()->getUuid()));
+                r = combine(r, uuidHash(MembershipTable::keyOf(item.get()->getUuid())));
         rows.push_back(r);
     }
     std::sort(rows.begin(), rows.end());
@@ -289,16 +369,11 @@ void QueryResult::clear() {
     slots.clear();
     relationships.clear();
     connections.clear();
-    sharedPropertyByUuid.clear();
-    itemByUuid.clear();
-    rootItemByUuid.clear();
-    leafItemByUuid.clear();
-    artifactByUuid.clear();
-    taskEvidenceByUuid.clear();
-    slotByUuid.clear();
-    relationshipByUuid.clear();
-    relationshipUuids.clear();
-    connectionByRelationshipUuid.clear();
+    members.clear();
+    sharedPropertyKeys.clear();
+    itemKeys.clear();
+    linkKeys.clear();
+    links.clear();
 }
 
 } // namespace vesk::qrv

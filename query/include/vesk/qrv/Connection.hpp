@@ -14,6 +14,8 @@ class VESK_QRV_EXPORT Connection : public kelo::factory::full::StdShareable {
 public:
     Connection() = default;
     Connection(const vesk::Item& left, const vesk::Relationship& relationship, const vesk::Item& right);
+    // Takes the three references over.
+    Connection(vesk::Item&& left, vesk::Relationship&& relationship, vesk::Item&& right) noexcept;
 
     int getSharingType() const override;
     std::string getFullyQualifiedKeloTypeName() const override;

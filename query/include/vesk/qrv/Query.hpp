@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vesk/qrv/ElementSet.hpp>
 #include <vesk/qrv/Export.hpp>
 #include <vesk/qrv/FollowExpression.hpp>
 #include <vesk/qrv/QueryResult.hpp>
@@ -10,7 +11,6 @@
 #include <rk/ixo/Model.hpp>
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace vesk::qrv {
@@ -67,19 +67,17 @@ private:
 
     // Roots recorded, then walked in the order recorded; the result is finalized and handed over.
     std::unique_ptr<QueryResult> traverse(const std::vector<vesk::Item>& roots);
-    // The walk from one item, depth first, outgoing before incoming, with a stack of its own so that
-    // long chains need no call stack.
+    // The walk from one item, depth first, outgoing before incoming: a visit opens the item's
+    // expansion and expand works through the open ones, so that long chains need no call stack.
     void accept(const rk::ixo::ModelElement& element);
     void visitItem(const vesk::Item& item);
     void visitArtifact(const vesk::Artifact& artifact);
     void visitTaskEvidence(const vesk::TaskEvidence& evidence);
     void visitSlot(const vesk::Slot& slot);
-    bool match(const std::vector<FollowExpression>& steps, const vesk::Item& item,
-               const vesk::Relationship& relationship, const vesk::Item& other) const;
-    // Opens the expansion of an item the result holds, on the walk's stack, unless the depth stops it.
-    void enter(const vesk::Item& item);
+    void expand();
 
     struct Frame;
+    struct Walk;
 
     rk::ixo::Model model;
     vesk::qrv::QueryConfiguration configuration;
@@ -89,10 +87,10 @@ private:
     std::vector<FollowExpression> outgoingExpressions;
     std::vector<FollowExpression> incomingExpressions;
     std::unique_ptr<QueryResult> result;
-    std::vector<Frame>* stack = nullptr;
+    Walk* walk = nullptr;
     // Items whose expansion has ended. Without a depth limit, expanding one again finds only
     // relationships already followed and the same leaf verdict: the walk skips it.
-    std::unordered_set<const void*> expanded;
+    ElementSet expanded;
 };
 
 } // namespace vesk::qrv

@@ -2,21 +2,18 @@
 
 #include <vesk/qrv/Connection.hpp>
 #include <vesk/qrv/Export.hpp>
+#include <vesk/qrv/MembershipTable.hpp>
 
 #include <vesk/Handles.hpp>
 #include <vesk/Passkey.hpp>
 
 #include <kelo/factory/StdShareable.hpp>
 #include <rk/ixo/Model.hpp>
-#include <rk/ixo/Uuid.hpp>
 
 #include <boost/uuid/uuid.hpp>
 
 #include <cstdint>
-#include <map>
-#include <memory_resource>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace vesk::qrv {
@@ -88,10 +85,33 @@ public:
     void throwIfNotType(QueryResultType wanted) const;
 
 private:
-    // Nodes come from the result's own pool: a walk adds thousands, and they all go together.
-    template <class T> using ByUuid = std::pmr::map<boost::uuids::uuid, T, rk::ixo::UuidLess>;
-
-    std::pmr::unsynchronized_pool_resource pool;
+    // Which of the nine collections hold an element, by its element uuid: one probe of a hash table
+    // per add, the lists keeping insertion order. The uuid order the checksum needs is made once, in
+    // finalize.
+    enum Member : std::uint32_t {
+        SHARED_PROPERTY = 1U << 0,
+        ITEM = 1U << 1,
+        ROOT_ITEM = 1U << 2,
+        LEAF_ITEM = 1U << 3,
+        ARTIFACT = 1U << 4,
+        TASK_EVIDENCE = 1U << 5,
+        SLOT = 1U << 6,
+        RELATIONSHIP = 1U << 7,
+        CONNECTION = 1U << 8,
+    };
+    // A connection while the result is built, kept as plain handles so that the list grows without
+    // copying connections; the connections are made from them once, in finalize. The checksum reads
+    // its ends' uuids through their places in the item list.
+    struct Link {
+        vesk::Item left;
+        vesk::Relationship relationship;
+        vesk::Item right;
+    };
+    struct LinkKey {
+        MembershipTable::Key relationship;
+        std::uint32_t left;
+        std::uint32_t right;
+    };
 
     std::vector<vesk::SharedProperty> sharedProperties;
     std::vector<vesk::Item> items;
@@ -102,21 +122,12 @@ private:
     std::vector<vesk::Slot> slots;
     std::vector<vesk::Relationship> relationships;
     std::vector<vesk::qrv::Connection> connections;
-    ByUuid<vesk::SharedProperty> sharedPropertyByUuid{&pool};
-    ByUuid<vesk::Item> itemByUuid{&pool};
-    ByUuid<vesk::Item> rootItemByUuid{&pool};
-    ByUuid<vesk::Item> leafItemByUuid{&pool};
-    ByUuid<vesk::Artifact> artifactByUuid{&pool};
-    ByUuid<vesk::TaskEvidence> taskEvidenceByUuid{&pool};
-    ByUuid<vesk::Slot> slotByUuid{&pool};
-    ByUuid<vesk::Relationship> relationshipByUuid{&pool};
-    ByUuid<vesk::qrv::Connection> connectionByRelationshipUuid{&pool};
-    // What the walk asks of every relationship it examines, answered without a tree search. Never
-    // iterated, so its hash need not be the framework's: two words of random bits mixed.
-    struct WordsHash {
-        std::size_t operator()(const boost::uuids::uuid& u) const noexcept;
-    };
-    std::unordered_set<boost::uuids::uuid, WordsHash> relationshipUuids;
+    MembershipTable members;
+    // Each in its list's order: the uuid an element was entered under.
+    std::vector<MembershipTable::Key> sharedPropertyKeys;
+    std::vector<MembershipTable::Key> itemKeys;
+    std::vector<LinkKey> linkKeys;
+    std::vector<Link> links;
     std::vector<Row> sequences;
     std::uint64_t checksum = 0;
     bool hasErrorFlag = true;
@@ -131,6 +142,11 @@ private:
         checkReading(QueryResultType::TRAVERSE);
         return collection;
     }
+    // The item's place in the item list, entering it with its entry by kind when it is new;
+    // kNoPosition for a null item.
+    std::uint32_t enterItem(const vesk::Item& item);
+    // Sets the member flag of the element's entry; false when it was set already.
+    bool enterMember(const rk::ixo::ModelElement& element, Member member, MembershipTable::Key& key);
     std::uint64_t computeChecksum() const;
     bool computeErrorFlag() const;
 };
