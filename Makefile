@@ -1,5 +1,5 @@
 # The two everyday commands: `make test` and `make run`; `make bench` for the benchmark report.
-.PHONY: deps test run bench fuzz clean
+.PHONY: deps test test-release format-check run bench fuzz clean
 
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -11,6 +11,16 @@ test: deps
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
+
+# The same tests optimized, without sanitizers, as a plain Release build of a packager.
+test-release: deps
+	cmake --preset release-tests
+	cmake --build --preset release-tests
+	ctest --preset release-tests
+
+# Fails on any tracked C++ file that clang-format would change.
+format-check:
+	git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 
 run: deps
 	cmake --preset release

@@ -11,6 +11,10 @@
 
 #include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VESK_SOAK_ASAN 1
 #elif defined(__has_feature)
@@ -21,18 +25,49 @@
 #ifdef VESK_SOAK_ASAN
 // From sanitizer/allocator_interface.h, which not every compiler installs.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+// Without ASan the C library's figures include the chunks its thread caches keep, which grow for a
+// while after any warm-up: the program's own allocations are counted here instead.
+namespace {
+std::atomic<std::size_t> liveBytes{0};
+}
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    liveBytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed);
+    return p;
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    if (p == nullptr)
+        return;
+    liveBytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 #endif
 
 namespace vesk::qrv::fault {
 namespace {
 
 // Bytes the program holds in live allocations: ASan's own count when it is there (freed memory
-// waits in its quarantine, so the process size says little), else the C library's.
+// waits in its quarantine, so the process size says little), else those of operator new.
 std::size_t liveHeapBytes() {
 #ifdef VESK_SOAK_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    return liveBytes.load();
 #endif
 }
 
@@ -111,7 +146,6 @@ TEST_F(Soak, ManyGraphsInARowKeepTheHeapFlat) {
         round(n);
         ASSERT_FALSE(HasFatalFailure());
     }
-    ::malloc_trim(0);
     const std::size_t heapBefore = liveHeapBytes();
     const std::size_t bindingsBefore = kelo::factory::basic::BindingRegistry::size();
     for (int n = kWarmUp; n < kWarmUp + kRounds; ++n) {

@@ -144,8 +144,8 @@ TEST_F(StoreFault, AFullDiskFailsATransactionWithAMessageAndLosesNothingCommitte
 }
 
 // A transaction larger than the store's page cache (made SQLite's default here) writes part of
-// itself before its end: the disk fills in the middle of it. The write that fails throws, the later ones of the transaction are
-// refused, its end says it was rolled back, and none of it is in the store.
+// itself before its end: the disk fills in the middle of it. The write that fails throws, the later ones of
+// the transaction are refused, its end says it was rolled back, and none of it is in the store.
 TEST_F(StoreFault, AFullDiskInTheMiddleOfALargeTransactionRollsItAllBack) {
     const std::filesystem::path store = storeWithRuns(10);
     std::string report;
