@@ -6,8 +6,6 @@
 
 #include <rk/ixo/io/IoMessages.hpp>
 
-#include <algorithm>
-
 namespace rk::ixo::io::detail {
 namespace {
 
@@ -23,23 +21,20 @@ ModelLoader::ModelLoader(const Model& target, const std::u16string& path, const 
     : target_(target), path_(path), text_(text), lazy_(target->loadsLazily()) {}
 
 std::string ModelLoader::where(std::size_t offset) const {
-    std::string s;
-    const std::string_view text = offset != npos ? text_.original() : std::string_view();
-    if (offset != npos && offset <= text.size()) {
-        const std::string_view before = text.substr(0, offset);
-        const std::size_t lineStart = before.rfind('\n');
-        const std::size_t column = lineStart == npos ? offset + 1 : offset - lineStart;
-        s = "line " + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + " column " +
-            std::to_string(column);
-    }
     if (number_ == 0)
-        return s.empty() ? "header" : s;
+        return whereInText(offset);
+    std::string s = offset != npos ? text_.position(offset) : std::string();
     if (!s.empty())
         s += ", ";
     s += "element " + std::to_string(number_);
     if (hasUuid_)
         s += " (" + uuidText(uuid_) + ")";
     return s;
+}
+
+std::string ModelLoader::whereInText(std::size_t offset) const {
+    std::string s = offset != npos ? text_.position(offset) : std::string();
+    return s.empty() ? "header" : s;
 }
 
 // --- the header -------------------------------------------------------------------------------

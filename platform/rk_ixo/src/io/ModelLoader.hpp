@@ -30,9 +30,15 @@ public:
     ModelLoader(const Model& target, const std::u16string& path, const DocumentText& text);
 
     std::string where(std::size_t offset) const;
+    std::string whereInText(std::size_t offset) const;
 
     template <class Msg, class... A> [[noreturn]] void fail(std::size_t offset, A&&... a) const {
         corvel::core::except::throwMessage(Msg(path_, where(offset), std::forward<A>(a)...));
+    }
+
+    // For errors of the text as a whole, which belong to no element: where by line alone.
+    template <class Msg, class... A> [[noreturn]] void failInText(std::size_t offset, A&&... a) const {
+        corvel::core::except::throwMessage(Msg(path_, whereInText(offset), std::forward<A>(a)...));
     }
 
     // --- the header ----------------------------------------------------------------------------
