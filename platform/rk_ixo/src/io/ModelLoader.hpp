@@ -80,6 +80,7 @@ private:
     void defer(std::vector<Deferred>& into, const PersistedProperty& property, std::size_t offset,
                std::size_t first);
     void resolve(const std::vector<Deferred>& deferred);
+    void keep(std::vector<Deferred>& deferred, std::size_t first, const ModelElement& made);
 
     Model target_;
     std::u16string path_;
