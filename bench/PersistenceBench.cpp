@@ -2,7 +2,12 @@
 // saved file parsed into a DOM by pugixml and saved again, parsed by nlohmann-json and dumped again
 // (the peers). Each benchmark reports the document's MB/s, the peer's, and x_raw: its time over the
 // peer's (best of three peer runs, made after the timed loop).
+//
+// LoadPeak*: the resident memory a load adds at its highest, against the graph's own size (the
+// peak that building the same graph in memory adds) plus the file's size; each load and each build
+// in a process of its own (this program run with --figure=...), the least of a few runs.
 #include "BenchSupport.hpp"
+#include "FreshProcess.hpp"
 
 #include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/Graph.hpp>
@@ -21,6 +26,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -191,11 +197,114 @@ void LoadJson(benchmark::State& state) {
     });
 }
 
+// --- peak memory of a load, in a process of its own ---------------------------------------------
+
+// The resident set's high-water mark restarted at the present size; the peak added since.
+class PeakSince {
+public:
+    PeakSince() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        start_ = read().now;
+    }
+    std::size_t added() const { return read().peak - start_; }
+
+private:
+    struct Resident {
+        std::size_t now = 0;
+        std::size_t peak = 0;
+    };
+    static Resident read() {
+        Resident r;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                r.now = std::stoull(line.substr(6)) * 1024;
+            else if (line.rfind("VmHWM:", 0) == 0)
+                r.peak = std::stoull(line.substr(6)) * 1024;
+        }
+        return r;
+    }
+    std::size_t start_ = 0;
+};
+
+// The child: --figure=Load --file=<path> prints "<peak added> <seconds>", --figure=Build --n=<items>
+// "<peak added>". Exits at once: tearing the graph down is no part of the figure.
+int figure(const std::map<std::string, std::string>& args) {
+    (void)vesk::MetaPackageVesk::getInstance();
+    if (args.at("figure") == "Load") {
+        const std::string& path = args.at("file");
+        const Format& format = path.ends_with(kJson.extension) ? kJson : kXml;
+        auto* graph = new Graph(u"", false);
+        const PeakSince peak;
+        const auto start = Clock::now();
+        (graph->*format.load)(jw::i18n::to_ustring(path));
+        std::printf("%zu %.9f\n", peak.added(), seconds(Clock::now() - start));
+    } else {
+        const PeakSince peak;
+        const Graph* graph = makeGraph(std::stoll(args.at("n"))).release();
+        std::printf("%zu %zu\n", peak.added(), graph->getModel()->size());
+    }
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+const char* self = nullptr;
+
+void loadPeak(benchmark::State& state, const Format& format) {
+    const Saved& s = saved(format, state.range(0));
+    const int runs = state.range(0) >= 1000000 ? 2 : 3;
+    double least = -1, took = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            double added = 0, t = 0;
+            const std::string line = bench::runSelf(self, "--figure=Load --file=" + s.path);
+            if (std::sscanf(line.c_str(), "%lf %lf", &added, &t) != 2)
+                throw std::runtime_error("the load printed " + line);
+            if (least < 0 || added < least)
+                least = added, took = t;
+        }
+        state.SetIterationTime(took);
+    }
+    const double graph = bench::bestOf(self, "--figure=Build --n=" + std::to_string(state.range(0)), runs);
+    state.counters["file_MB"] = static_cast<double>(s.bytes) / 1e6;
+    state.counters["graph_MB"] = graph / 1e6;
+    state.counters["peak_MB"] = least / 1e6;
+    state.counters["x_bound"] = least / (graph + static_cast<double>(s.bytes));
+}
+
+void LoadPeakXml(benchmark::State& state) {
+    loadPeak(state, kXml);
+}
+
+void LoadPeakJson(benchmark::State& state) {
+    loadPeak(state, kJson);
+}
+
 } // namespace
 
 BENCHMARK(SaveXml)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadXml)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveJson)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadJson)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadPeakXml)
+    ->Apply(bench::decades<10000, 1000000>)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadPeakJson)
+    ->Apply(bench::decades<10000, 1000000>)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::guardedMain(argc, argv, [&](const std::map<std::string, std::string>& args) {
+        if (args.count("figure") != 0)
+            return figure(args);
+        self = argv[0];
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
+}

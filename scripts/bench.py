@@ -272,6 +272,23 @@ class Report:
         rows.append("")
         rows.append("x peer: the graph's time over the raw library's on the same document (best of three "
                     "peer runs after the timed loop).")
+        rows.append("")
+        rows.append("| load | items | file MB | graph MB | load peak MB | x (graph + file) |")
+        rows.append("|---|---:|---:|---:|---:|---:|")
+        for family in ("LoadPeakXml", "LoadPeakJson"):
+            t = self.target("Persistence", f"{family}: a load's peak memory vs the graph's own size plus the "
+                            "file's size", 1)
+            for n in r.sizes(family):
+                b = r.get(f"{family}/{n}")
+                if not b:
+                    continue
+                t.add(fmt_n(n), b.get("x_bound"))
+                rows.append(f"| {family} | {fmt_n(n)} | {b.get('file_MB', 0):.1f} | {b.get('graph_MB', 0):.1f} | "
+                            f"{b.get('peak_MB', 0):.1f} | {fmt_x(b.get('x_bound'))} |")
+        rows.append("")
+        rows.append("Load peak: the resident memory a load adds at its highest, each load in a process of its "
+                    "own (the least of a few runs); the graph's own size is the peak that building the same "
+                    "graph in memory adds, in a process of its own.")
         self.section("Save and load (10 items and 10 relationships per file)", rows)
         series = []
         for family in ("SaveXml", "LoadXml", "SaveJson", "LoadJson"):

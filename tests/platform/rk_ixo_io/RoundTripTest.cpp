@@ -1,3 +1,4 @@
+#include "Documents.hpp"
 #include "FullModel.hpp"
 #include "IoTestSupport.hpp"
 
@@ -132,6 +133,62 @@ TEST_P(RoundTrip, ReferencesReachElementsAlreadyInTheTarget) {
     ASSERT_EQ(target->size(), 2u);
     const auto loaded = vesk::handle_cast<vesk::Artifact>(elementsOf(target)[1]);
     EXPECT_EQ(ModelElement(loaded->getStorage()), existing);
+}
+
+// The file is read a piece at a time: elements, tags and texts that lie across the pieces' ends, and
+// one text longer than a piece, come back whole.
+TEST_P(RoundTrip, AFileOfManyPiecesComesBackWhole) {
+    Model m = Model::create();
+    vesk::ArtifactStorage storage = vesk::ArtifactStorage::Builder(m).doSetCustomId("s").create();
+    for (int i = 0; i < 3000; ++i)
+        vesk::Artifact::Builder(m)
+            .doSetAddress(u"/p/f" + jw::i18n::to_ustring(std::to_string(i)) + u"\u00E9.mdl")
+            .doSetStorage(storage)
+            .create();
+    vesk::Artifact::Builder(m).doSetAddress(std::u16string(300000, u'a') + u"\u20AC").create();
+    save(format(), m, file());
+    ASSERT_GT(readText(file()).size(), 1u << 18);
+    expectSameModel(m, load(format(), file()));
+}
+
+// What other writers of XML may use where ours writes plain text: each document's artifact has the
+// address "/a<&>\"'\nb".
+TEST(XmlForms, ReadAsTheTextTheyStandFor) {
+    using namespace doc;
+    const auto withAddress = [](const std::string& address) {
+        return xmlPair(xmlProperty("Address", "String", address));
+    };
+    const auto replaceAll = [](std::string s, const std::string& from, const std::string& to) {
+        for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+        return s;
+    };
+    const std::string plain = withAddress("/a&lt;&amp;&gt;\"'\nb");
+    const std::pair<const char*, std::string> forms[] = {
+        {"entities", withAddress("/a&lt;&amp;&gt;&quot;&apos;\nb")},
+        {"character references", withAddress("&#47;a&#x3C;&#38;>\"'&#10;b")},
+        {"a CDATA section", withAddress("/a<![CDATA[<&>\"']]>\nb")},
+        {"comments inside the text", withAddress("/a&lt;<!-- x -->&amp;&gt;\"'<!---->\nb")},
+        {"CR LF line ends", replaceAll(plain, "\n", "\r\n")},
+        {"CR line ends", replaceAll(plain, "\n", "\r")},
+        {"single quotes", replaceAll(withAddress("/a&lt;&amp;&gt;&quot;'\nb"), "\"", "'")},
+        {"a byte-order mark", "\xEF\xBB\xBF" + plain},
+        {"a document type, comments and instructions",
+         replaceAll(plain, "<model ", "<!DOCTYPE model [<!ENTITY x \"y\">]>\n<!-- c --><?pi x?><model ") +
+             "<!-- after -->\n"},
+        {"space inside the tags",
+         replaceAll(replaceAll(plain, "\">", "\" >"), "</property>", "</property >")},
+    };
+    ScratchDir dir;
+    for (const auto& [label, text] : forms) {
+        SCOPED_TRACE(label);
+        const std::string path = dir.path("forms.xml");
+        writeText(path, text);
+        Model m;
+        ASSERT_NO_THROW(m = load(xmlFormat(), path));
+        ASSERT_EQ(m->size(), 2u);
+        EXPECT_EQ(vesk::handle_cast<vesk::Artifact>(elementsOf(m)[1])->getAddress(), u"/a<&>\"'\nb");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values(&xmlFormat(), &jsonFormat()), formatName);

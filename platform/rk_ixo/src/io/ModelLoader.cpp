@@ -6,8 +6,6 @@
 
 #include <rk/ixo/io/IoMessages.hpp>
 
-#include <algorithm>
-
 namespace rk::ixo::io::detail {
 namespace {
 
@@ -23,23 +21,20 @@ ModelLoader::ModelLoader(const Model& target, const std::u16string& path, const 
     : target_(target), path_(path), text_(text), lazy_(target->loadsLazily()) {}
 
 std::string ModelLoader::where(std::size_t offset) const {
-    std::string s;
-    const std::string_view text = offset != npos ? text_.original() : std::string_view();
-    if (offset != npos && offset <= text.size()) {
-        const std::string_view before = text.substr(0, offset);
-        const std::size_t lineStart = before.rfind('\n');
-        const std::size_t column = lineStart == npos ? offset + 1 : offset - lineStart;
-        s = "line " + std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + " column " +
-            std::to_string(column);
-    }
     if (number_ == 0)
-        return s.empty() ? "header" : s;
+        return whereInText(offset);
+    std::string s = offset != npos ? text_.position(offset) : std::string();
     if (!s.empty())
         s += ", ";
     s += "element " + std::to_string(number_);
     if (hasUuid_)
         s += " (" + uuidText(uuid_) + ")";
     return s;
+}
+
+std::string ModelLoader::whereInText(std::size_t offset) const {
+    std::string s = offset != npos ? text_.position(offset) : std::string();
+    return s.empty() ? "header" : s;
 }
 
 // --- the header -------------------------------------------------------------------------------
@@ -163,10 +158,26 @@ void ModelLoader::endElement(std::size_t offset) {
             throw;
         fail<msg::DuplicateElementUuid>(offset, uuidText(uuid_));
     }
-    for (std::size_t i = firstReference_; i < references_.size(); ++i)
-        references_[i].element = made;
-    for (std::size_t i = firstList_; i < lists_.size(); ++i)
-        lists_[i].element = made;
+    keep(references_, firstReference_, made);
+    keep(lists_, firstList_, made);
+}
+
+// A new element mostly holds the null references and empty lists the file gives it already: only
+// the others wait for the end.
+void ModelLoader::keep(std::vector<Deferred>& deferred, std::size_t first, const ModelElement& made) {
+    std::size_t kept = first;
+    for (std::size_t i = first; i < deferred.size(); ++i) {
+        Deferred& d = deferred[i];
+        const meta::Property& property = d.property->property;
+        if (d.count == 0 &&
+            made.get()->getValue(property) == (d.property->kind == ValueKind::Reference
+                                                   ? Value(property.getType(), ModelElement())
+                                                   : Value(property.getType(), ElementList())))
+            continue;
+        d.element = made;
+        deferred[kept++] = std::move(d);
+    }
+    deferred.resize(kept);
 }
 
 // --- references -------------------------------------------------------------------------------
@@ -204,8 +215,12 @@ void ModelLoader::resolve(const std::vector<Deferred>& deferred) {
 
 void ModelLoader::finish() {
     number_ = 0;
+    // Each table goes as soon as it is done with, so that the load's peak stays near the model's.
     resolve(references_);
+    std::vector<Deferred>().swap(references_);
     resolve(lists_);
+    std::vector<Deferred>().swap(lists_);
+    std::vector<Uuid>().swap(uuids_);
 }
 
 } // namespace rk::ixo::io::detail

@@ -30,9 +30,15 @@ public:
     ModelLoader(const Model& target, const std::u16string& path, const DocumentText& text);
 
     std::string where(std::size_t offset) const;
+    std::string whereInText(std::size_t offset) const;
 
     template <class Msg, class... A> [[noreturn]] void fail(std::size_t offset, A&&... a) const {
         corvel::core::except::throwMessage(Msg(path_, where(offset), std::forward<A>(a)...));
+    }
+
+    // For errors of the text as a whole, which belong to no element: where by line alone.
+    template <class Msg, class... A> [[noreturn]] void failInText(std::size_t offset, A&&... a) const {
+        corvel::core::except::throwMessage(Msg(path_, whereInText(offset), std::forward<A>(a)...));
     }
 
     // --- the header ----------------------------------------------------------------------------
@@ -74,6 +80,7 @@ private:
     void defer(std::vector<Deferred>& into, const PersistedProperty& property, std::size_t offset,
                std::size_t first);
     void resolve(const std::vector<Deferred>& deferred);
+    void keep(std::vector<Deferred>& deferred, std::size_t first, const ModelElement& made);
 
     Model target_;
     std::u16string path_;
