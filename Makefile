@@ -1,5 +1,5 @@
 # The two everyday commands: `make test` and `make run`; `make bench` for the benchmark report.
-.PHONY: deps test test-release format-check run bench fuzz clean
+.PHONY: deps test test-release format-check run bench bench-publish fuzz clean
 
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -27,12 +27,16 @@ run: deps
 	cmake --build --preset release
 	./build/release/examples/vesk_example
 
-# Every benchmark with its peers in one run, then bench/report.md and bench/*.png from their JSON.
-# BENCH_MAX=1e5 caps the sizes for a quick run.
+# Every benchmark with its peers in one run, then build/bench-report/report.md and its plots from
+# their JSON. BENCH_MAX=1e5 caps the sizes for a quick run.
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
-	python3 scripts/bench.py --build build/bench --out bench
+	python3 scripts/bench.py --build build/bench --out build/bench-report
+
+# Makes the last report the committed one: bench/report.md and bench/*.png.
+bench-publish:
+	cp build/bench-report/report.md build/bench-report/*.png bench/
 
 # The fuzz targets of fuzz/ with clang-14: each one's committed corpus as a regression test, then
 # each fuzzed for FUZZ_SECONDS, one after another. Skipped, with a message, without clang++-14.

@@ -479,7 +479,8 @@ class Report:
 
     # --- plots ---
     def plot(self, name, title, sizes, series, _):
-        if not sizes:
+        # A line needs two sizes; with one, gnuplot has no range to draw.
+        if len(sizes) < 2:
             return
         r = self.r
         data = self.out / f"{name}.dat"
@@ -573,7 +574,7 @@ unset multiplot
             for title, png in self.plots:
                 out.append("")
                 out.append(f"![{title}]({png})")
-        notes = self.out / "report-notes.md"
+        notes = ROOT / "bench" / "report-notes.md"
         if notes.exists():
             out.append("")
             out.append(notes.read_text().rstrip())
@@ -603,7 +604,7 @@ def commit():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=str(ROOT / "build" / "bench"))
-    parser.add_argument("--out", default=str(ROOT / "bench"))
+    parser.add_argument("--out", default=str(ROOT / "build" / "bench-report"))
     parser.add_argument("--report-only", action="store_true")
     args = parser.parse_args()
     build, out = Path(args.build), Path(args.out)
