@@ -24,3 +24,22 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/vesk_qrvConfigVersi
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vesk_qrvConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/vesk_qrvConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/vesk_qrv)
+
+# The same for pkg-config: the library and the platform libraries its headers use.
+set(VESK_PC_LIBS "-lvesk_qrv")
+foreach(lib ${VESK_PLATFORM_LIBS})
+  string(APPEND VESK_PC_LIBS " -l${lib}")
+endforeach()
+# Relative to the file itself, so that the package may be installed under any prefix.
+string(REGEX REPLACE "[^/]+" ".." VESK_PC_UP "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/vesk_qrv.pc
+  "prefix=\${pcfiledir}/${VESK_PC_UP}\n"
+  "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
+  "includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n"
+  "\n"
+  "Name: vesk_qrv\n"
+  "Description: Graph of engineering artifacts with traversal queries and persistence\n"
+  "Version: ${PROJECT_VERSION}\n"
+  "Cflags: -I\${includedir}\n"
+  "Libs: -L\${libdir} ${VESK_PC_LIBS}\n")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vesk_qrv.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -10,10 +10,18 @@ function(vesk_warnings target)
   endif()
 endfunction()
 
+# The release in the file name; callers bind to major.minor while the major version is 0, as the
+# package accepts the same minor version only.
+function(vesk_versioned target)
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION}
+                                             SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+endfunction()
+
 # A platform or system library: sources under src/, public headers under include/.
 function(vesk_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
+  vesk_versioned(${target})
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
     $<INSTALL_INTERFACE:include>)

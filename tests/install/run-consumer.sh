@@ -12,3 +12,11 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/pref
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$work/build" >/dev/null
 "$work/build/consumer"
+# The same program built by hand from what pkg-config says of the package.
+pc=$(find "$work/prefix" -name vesk_qrv.pc)
+export PKG_CONFIG_PATH=$(dirname "$pc")
+libdir=$(pkg-config --variable=libdir vesk_qrv)
+# shellcheck disable=SC2046,SC2086
+c++ -std=c++20 $flags $(pkg-config --cflags vesk_qrv) "$source_dir/main.cpp" -o "$work/by-pkg-config" \
+  $(pkg-config --libs vesk_qrv) -Wl,-rpath,"$libdir"
+"$work/by-pkg-config"
