@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <boost/uuid/uuid_io.hpp>
+
+#include <filesystem>
 #include <functional>
 
 namespace vesk::qrv::test {
@@ -352,6 +355,35 @@ TEST(DeepChain, UnlimitedDepthWalksAMillionStepsOnASmallStack) {
     EXPECT_TRUE(result->getItems().back() == chain.back());
     ASSERT_EQ(result->getLeafItems().size(), 1u);
     EXPECT_TRUE(result->getLeafItems().front() == chain.back());
+}
+
+// The first road a caller takes, as the README shows it: run again over the store it left, as a
+// script reopening its project does, it finds what is there and answers as before.
+TEST(FirstRoad, RunsAgainOverTheStoreItLeft) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("vesk-road-" + boost::uuids::to_string(rk::ixo::newRandomUuid()));
+    const auto road = [&] {
+        auto graph = std::shared_ptr<Graph>(new Graph((folder / "graph.store").u16string(), false));
+        rk::ixo::Model elsewhere = rk::ixo::Model::create();
+        vesk::ArtifactStorage storage = graph->getStorageByCustomId("ws");
+        if (!storage)
+            storage =
+                graph->addStorage(vesk::ArtifactStorage::Builder(elsewhere).doSetCustomId("ws").create());
+        auto model = graph->try_createArtifact(u"/project/controller.mdl", storage).first;
+        auto diagram = graph->try_createArtifact(u"controller", model).first;
+        if (!graph->getRelationship(model, vesk::RelationshipType::CONTAINS, diagram))
+            graph->addRelationship(model, vesk::RelationshipType::CONTAINS, diagram, false);
+        EXPECT_EQ(graph->getArtifactByAddress(u"controller", u"/project/controller.mdl", "ws"), diagram);
+        Query query;
+        query.setRootNodeExpression(exprArtifact(model->getUuid()));
+        query.addOutgoingExpression(exprAny(), exprRelationshipContains(), exprAny());
+        const std::unique_ptr<QueryResult> result = query.execute(*graph);
+        EXPECT_EQ(result->getItems().size(), 2u);
+        return result->getChecksum();
+    };
+    const std::uint64_t first = road();
+    EXPECT_EQ(road(), first);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
