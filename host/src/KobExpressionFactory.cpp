@@ -5,6 +5,8 @@
 
 #include <boost/uuid/string_generator.hpp>
 
+#include <memory>
+
 namespace vesk::hx {
 namespace {
 
@@ -23,8 +25,9 @@ ExpressionConstraints toExpressionConstraints(const Constraints& list) {
     ExpressionConstraints out;
     out.reserve(list.size());
     for (const auto& c : list) {
+        // An element whose host object has no native object: as an argument of its own would.
         if (!c)
-            throw std::invalid_argument("a constraint list holds an empty element");
+            throw std::bad_weak_ptr();
         out.push_back(*c);
     }
     return out;

@@ -254,6 +254,14 @@ TEST_F(Conversion, ShareableArguments) {
         gone = unowned(onStack, "vesk.Graph");
     }
     EXPECT_THROW(host->call(any, "matchGraph", {gone}), std::bad_weak_ptr);
+    Value goneConstraint;
+    {
+        vesk::qrv::ExpressionConstraint onStack(u"Type", {u"x"});
+        goneConstraint = unowned(onStack, "vesk.qrv.ExpressionConstraint");
+    }
+    EXPECT_THROW(
+        host->callStatic("vesk.qrv.ExpressionFactory", "exprItem", {objects({constraint, goneConstraint})}),
+        std::bad_weak_ptr);
 }
 
 TEST_F(Conversion, AnEmptyObjectStopsAtTheObjectCheck) {
