@@ -1,3 +1,8 @@
+// Relationships of a graph. Ends and relationships of another model are found again here by id
+// (a relationship by its ends and type), never taken over. A relationship is unresolved while its
+// non-owning end is a slot: connecting moves that end to an artifact, disconnecting back to the
+// relationship's slot. Removing a CONTAINS relationship removes what it contained; removing the
+// last DERIVES relationship of a task evidence removes the task evidence.
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/LazyIDIndex.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>

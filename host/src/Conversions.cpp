@@ -1,3 +1,7 @@
+// Host values to native values and back. An empty host value is a null object, a null handle, an
+// empty vector or the code 0, never an error. An element handed to the host is announced once to
+// the binding registry, which then holds one reference on it; a shareable object handed out takes
+// a host reference by its sharing type.
 #include "Conversions.hpp"
 
 #include <kelo/KOBClass.hpp>

@@ -1,6 +1,7 @@
 #include <rk/ixo/ModelElement.hpp>
 
 #include <algorithm>
+#include <cassert>
 
 namespace rk::ixo::detail {
 
@@ -33,6 +34,8 @@ void ListAccess::insert(MemberList& list, ModelElementImpl& e, std::size_t slot)
 }
 
 void ListAccess::remove(MemberList& list, ModelElementImpl& e, std::size_t slot) {
+    assert(e.places_[slot] < list.members.size() && list.members[e.places_[slot]] == &e &&
+           "an element's place in a list names the element");
     list.members[e.places_[slot]] = nullptr;
     --list.count;
 }
@@ -49,6 +52,7 @@ void ListAccess::sort(MemberList& list, std::size_t slot) {
         m[i]->places_[slot] = static_cast<std::uint32_t>(i);
     if (m.capacity() > 2 * m.size() + 16)
         m.shrink_to_fit();
+    assert(m.size() == list.count && "a sorted list has no holes");
     list.sorted = true;
     ++list.generation;
 }

@@ -8,6 +8,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include <algorithm>
+#include <cassert>
 
 namespace rk::ixo {
 
@@ -27,6 +28,7 @@ ModelImpl::ModelImpl(const Uuid& uuid, std::unique_ptr<WorkQueue> workQueue)
 ModelImpl::~ModelImpl() = default;
 
 void ModelImpl::removeRef() const noexcept {
+    assert(refs_ > 0 && "a model's count never goes below zero");
     if (--refs_ != 0)
         return;
     auto* self = const_cast<ModelImpl*>(this);

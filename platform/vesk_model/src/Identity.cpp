@@ -1,3 +1,8 @@
+// Deterministic identities: each kind of item has a namespace uuid of its own, and its id is the
+// name-based (SHA-1) uuid of that namespace and an encoding of what identifies it, each text and
+// byte run preceded by its length as eight little-endian bytes, UTF-16 texts as little-endian
+// code units. Stored files and stores rely on these values: the namespaces and the encoding never
+// change.
 #include "Hooks.hpp"
 
 #include <vesk/ArtifactStorage.hpp>

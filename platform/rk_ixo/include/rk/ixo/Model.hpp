@@ -43,17 +43,10 @@ struct DefaultWorkQueueFactory {
 using WorkQueueFactory = std::function<std::unique_ptr<WorkQueue>()>;
 
 // Counted handle of a model. When the last handle goes the model destroys what it holds.
-class Model {
+class Model : public detail::CountedHandle<ModelImpl> {
 public:
     using Impl = ModelImpl;
-
-    Model() noexcept = default;
-    explicit Model(Impl* impl) noexcept;
-    Model(const Model& other) noexcept;
-    Model(Model&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    Model& operator=(const Model& other) noexcept;
-    Model& operator=(Model&& other) noexcept;
-    ~Model();
+    using CountedHandle::CountedHandle;
 
     static Model create(const Uuid& uuid, const ModelConstellation& constellation,
                         const WorkQueueFactory& factory);
@@ -61,14 +54,10 @@ public:
 
     static const meta::MetaClass& metaClass();
 
-    explicit operator bool() const noexcept { return p_ != nullptr; }
     Impl* get() const noexcept { return p_; }
     Impl* operator->() const noexcept { return p_; }
 
     friend bool operator==(const Model& a, const Model& b) noexcept { return a.p_ == b.p_; }
-
-private:
-    Impl* p_ = nullptr;
 };
 
 // A model owns its elements: a hash map from element uuid to element, and per concrete class a
@@ -286,34 +275,5 @@ private:
     explicit Freezer(Model model);
     Model model_;
 };
-
-inline Model::Model(Impl* impl) noexcept : p_(impl) {
-    if (p_ != nullptr)
-        p_->addRef();
-}
-inline Model::Model(const Model& other) noexcept : p_(other.p_) {
-    if (p_ != nullptr)
-        p_->addRef();
-}
-inline Model& Model::operator=(const Model& other) noexcept {
-    if (other.p_ != nullptr)
-        other.p_->addRef();
-    Impl* old = std::exchange(p_, other.p_);
-    if (old != nullptr)
-        old->removeRef();
-    return *this;
-}
-inline Model& Model::operator=(Model&& other) noexcept {
-    if (this != &other) {
-        Impl* old = std::exchange(p_, std::exchange(other.p_, nullptr));
-        if (old != nullptr)
-            old->removeRef();
-    }
-    return *this;
-}
-inline Model::~Model() {
-    if (p_ != nullptr)
-        p_->removeRef();
-}
 
 } // namespace rk::ixo

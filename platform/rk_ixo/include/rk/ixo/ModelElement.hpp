@@ -1,9 +1,11 @@
 #pragma once
 
 #include <rk/ixo/Uuid.hpp>
+#include <rk/ixo/detail/CountedHandle.hpp>
 #include <rk/ixo/detail/MemberList.hpp>
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
@@ -21,33 +23,20 @@ class Property;
 class ModelElementImpl;
 
 // Generic handle of an element: one counted pointer, null-able. Copying takes a reference.
-class ModelElement {
+class ModelElement : public detail::CountedHandle<ModelElementImpl> {
 public:
     using Impl = ModelElementImpl;
+    using CountedHandle::CountedHandle;
 
-    ModelElement() noexcept = default;
-    explicit ModelElement(Impl* impl) noexcept;
-    ModelElement(const ModelElement& other) noexcept;
-    ModelElement(ModelElement&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    ModelElement& operator=(const ModelElement& other) noexcept;
-    ModelElement& operator=(ModelElement&& other) noexcept;
-    ~ModelElement();
-
-    explicit operator bool() const noexcept { return p_ != nullptr; }
     // The implementation without resolving a proxy.
     Impl* get() const noexcept { return p_; }
     // The implementation; a proxy is loaded first.
     Impl* operator->() const;
 
-    void reset() noexcept;
-
     static const meta::MetaClass& metaClass();
 
     // Identity: the same element.
     friend bool operator==(const ModelElement& a, const ModelElement& b) noexcept { return a.p_ == b.p_; }
-
-protected:
-    Impl* p_ = nullptr;
 };
 
 // Base of every element implementation: identity, live flag, class, model and an intrusive count.
@@ -136,44 +125,13 @@ inline std::uint64_t detail::ListAccess::sequence(const ModelElementImpl& e) {
     return e.seq_;
 }
 
-inline ModelElement::ModelElement(Impl* impl) noexcept : p_(impl) {
-    if (p_ != nullptr)
-        p_->addRef();
-}
-inline ModelElement::ModelElement(const ModelElement& other) noexcept : p_(other.p_) {
-    if (p_ != nullptr)
-        p_->addRef();
-}
-inline ModelElement& ModelElement::operator=(const ModelElement& other) noexcept {
-    if (other.p_ != nullptr)
-        other.p_->addRef();
-    Impl* old = std::exchange(p_, other.p_);
-    if (old != nullptr)
-        old->removeRef();
-    return *this;
-}
-inline ModelElement& ModelElement::operator=(ModelElement&& other) noexcept {
-    if (this != &other) {
-        Impl* old = std::exchange(p_, std::exchange(other.p_, nullptr));
-        if (old != nullptr)
-            old->removeRef();
-    }
-    return *this;
-}
-inline ModelElement::~ModelElement() {
-    if (p_ != nullptr)
-        p_->removeRef();
-}
-inline void ModelElement::reset() noexcept {
-    if (Impl* old = std::exchange(p_, nullptr))
-        old->removeRef();
-}
 inline ModelElement::Impl* ModelElement::operator->() const {
     if (p_ != nullptr && p_->isProxy())
         p_->resolve();
     return p_;
 }
 inline void ModelElementImpl::removeRef() const noexcept {
+    assert(refs_ > 0 && "an element's count never goes below zero");
     if (--refs_ == 0)
         delete this;
 }
