@@ -1,5 +1,7 @@
 #include "HostState.hpp"
 
+#include <kelo/ElementClasses.hpp>
+
 #include <kelo/KOBClassBuilder.hpp>
 #include <kelo/factory/BindingRegistry.hpp>
 #include <kelo/factory/KeloFactoryClassInfo.hpp>
@@ -7,7 +9,6 @@
 #include <rk/ixo/Model.hpp>
 #include <rk/ixo/ModelElement.hpp>
 #include <rk/ixo/meta/Package.hpp>
-#include <vesk/MetaPackageVesk.hpp>
 
 namespace kelo::internal {
 namespace {
@@ -64,9 +65,18 @@ std::vector<BuiltinClass> makeBuiltinClasses() {
     const auto& framework = rk::ixo::meta::FrameworkPackage::getInstance();
     addElementClass<rk::ixo::ModelElementImpl>(out, framework.modelElement(), KOBClass::Kind::Element);
     addElementClass<rk::ixo::ModelImpl>(out, framework.model(), KOBClass::Kind::Model);
-    for (const rk::ixo::meta::MetaClass* mc : vesk::MetaPackageVesk::getInstance().getClasses())
-        addElementClass<rk::ixo::ModelElementImpl>(out, *mc, KOBClass::Kind::Element);
     return out;
 }
 
 } // namespace kelo::internal
+
+namespace kelo {
+
+void registerElementClasses(const rk::ixo::meta::Package& package) {
+    std::vector<internal::BuiltinClass> classes;
+    for (const rk::ixo::meta::MetaClass* mc : package.getClasses())
+        internal::addElementClass<rk::ixo::ModelElementImpl>(classes, *mc, KOBClass::Kind::Element);
+    internal::addBuiltinClasses(std::move(classes));
+}
+
+} // namespace kelo

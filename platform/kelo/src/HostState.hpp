@@ -15,8 +15,10 @@ struct BuiltinClass {
     std::unique_ptr<KOBClassInfo> record;
 };
 
-// The host's own classes: the mixin, the enumerations and one per model element meta class.
+// The host's own classes: the mixin, the enumerations and the model framework's two classes.
 std::vector<BuiltinClass> makeBuiltinClasses();
+// Classes that are the host's own without a module: those of model packages.
+void addBuiltinClasses(std::vector<BuiltinClass> classes);
 
 // Adds a module's class; throws HostError when the name is taken.
 KOBClass& registerClass(const KOBInternedBase& id, KOBClass::Kind kind, KOBClassInfo* record,

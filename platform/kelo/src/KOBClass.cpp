@@ -25,11 +25,8 @@ ClassTable& table() {
 }
 
 // Called with the table locked.
-void installBuiltins(ClassTable& t) {
-    if (t.builtinsInstalled)
-        return;
-    t.builtinsInstalled = true;
-    for (internal::BuiltinClass& b : internal::makeBuiltinClasses()) {
+void install(ClassTable& t, std::vector<internal::BuiltinClass> classes) {
+    for (internal::BuiltinClass& b : classes) {
         const KOBInternedBase id = internal::makeInterned(b.name);
         if (!id || t.classes.count(id) != 0)
             continue;
@@ -37,6 +34,14 @@ void installBuiltins(ClassTable& t) {
         if (b.record)
             t.builtinRecords.push_back(std::move(b.record));
     }
+}
+
+// Called with the table locked.
+void installBuiltins(ClassTable& t) {
+    if (t.builtinsInstalled)
+        return;
+    t.builtinsInstalled = true;
+    install(t, internal::makeBuiltinClasses());
 }
 
 KOBClass* find(const KOBInternedBase& id) {
@@ -50,6 +55,13 @@ KOBClass* find(const KOBInternedBase& id) {
 } // namespace
 
 namespace internal {
+
+void addBuiltinClasses(std::vector<BuiltinClass> classes) {
+    ClassTable& t = table();
+    std::lock_guard lock(t.mutex);
+    installBuiltins(t);
+    install(t, std::move(classes));
+}
 
 KOBClass& registerClass(const KOBInternedBase& id, KOBClass::Kind kind, KOBClassInfo* record,
                         KOBPackage* package) {

@@ -1,5 +1,7 @@
 #include <vesk/ArtifactModel.hpp>
 
+#include <kelo/ElementClasses.hpp>
+
 namespace vesk {
 namespace {
 
@@ -344,5 +346,10 @@ rk::ixo::meta::Property SharedProperty::id() {
 rk::ixo::meta::Property ArtifactStorage::id() {
     return pkg().storageId;
 }
+
+namespace {
+// The host knows the artifact model's classes once the model is loaded, before any script asks.
+const bool hostClassesKnown = (kelo::registerElementClasses(MetaPackageVesk::getInstance()), true);
+} // namespace
 
 } // namespace vesk
