@@ -133,7 +133,8 @@ public:
 
     // --- live queries -----------------------------------------------------------------------------
     // The cached result for the configuration's uuid, or the result of running a query of it, then
-    // kept. Const: the cache is reached through its owner, so a const graph fills it too.
+    // kept. Const: the cache is reached through its owner, so a const graph fills it too. Defined
+    // with the cache, in query/src/LiveQueryCache.cpp, as running a query is the query layer's.
     std::shared_ptr<const QueryResult> liveQuery(const vesk::qrv::QueryConfiguration& configuration) const;
     void clearLiveQueryResultCache();
 
