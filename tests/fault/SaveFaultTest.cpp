@@ -86,7 +86,7 @@ TEST_P(SaveFault, OnAFullDiskIsAWriteFailureAndKeepsTheOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SaveFault, ::testing::Values(&kXml, &kJson),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& p) { return std::string(p.param->name); });
 
 } // namespace
 } // namespace vesk::qrv::fault

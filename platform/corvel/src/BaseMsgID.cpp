@@ -15,8 +15,8 @@ struct ArgFormatter {
 
 } // namespace
 
-BaseMsgID::BaseMsgID(std::string catalog, std::string id, std::size_t numberOfArgs)
-    : args(numberOfArgs, Arg(0L)), catalog(std::move(catalog)), id(std::move(id)) {}
+BaseMsgID::BaseMsgID(std::string catalogName, std::string messageId, std::size_t numberOfArgs)
+    : args(numberOfArgs, Arg(0L)), catalog(std::move(catalogName)), id(std::move(messageId)) {}
 
 BaseMsgID::~BaseMsgID() = default;
 

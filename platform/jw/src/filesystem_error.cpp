@@ -3,9 +3,9 @@
 namespace jw::filesystem {
 namespace {
 
-std::string describe(const std::string& operation, const basic_path& path, std::error_code code,
+std::string describe(const std::string& operation, const basic_path& file, std::error_code code,
                      const basic_path& target) {
-    std::string text = operation + " \"" + path.native() + "\"";
+    std::string text = operation + " \"" + file.native() + "\"";
     if (!target.empty()) {
         text += " to \"" + target.native() + "\"";
     }
@@ -14,9 +14,9 @@ std::string describe(const std::string& operation, const basic_path& path, std::
 
 } // namespace
 
-filesystem_error::filesystem_error(const std::string& operation, const basic_path& path, std::error_code code,
+filesystem_error::filesystem_error(const std::string& operation, const basic_path& file, std::error_code code,
                                    const basic_path& target)
-    : std::runtime_error(describe(operation, path, code, target)), path_(path), target_(target), code_(code) {
+    : std::runtime_error(describe(operation, file, code, target)), path_(file), target_(target), code_(code) {
 }
 
 } // namespace jw::filesystem

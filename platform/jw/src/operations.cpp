@@ -38,35 +38,35 @@ file_type typeOf(stdfs::file_type type) {
 
 } // namespace
 
-file_status status(const basic_path& path) {
-    const stdfs::path native = path.std_path();
+file_status status(const basic_path& file) {
+    const stdfs::path native = file.std_path();
     std::error_code error;
     const stdfs::file_status found = stdfs::status(native, error);
     if (found.type() == stdfs::file_type::not_found) {
         return missing();
     }
     if (error) {
-        throw filesystem_error("status", path, error);
+        throw filesystem_error("status", file, error);
     }
     const stdfs::file_time_type written = stdfs::last_write_time(native, error);
     if (error == std::errc::no_such_file_or_directory) {
         return missing(); // removed since it was looked at
     }
     if (error) {
-        throw filesystem_error("last_write_time", path, error);
+        throw filesystem_error("last_write_time", file, error);
     }
     return file_status(typeOf(found.type()), file_time::from_micros(toMicros(written)));
 }
 
-bool exists(const basic_path& path) {
-    return status(path).type() != file_type::not_found;
+bool exists(const basic_path& file) {
+    return status(file).type() != file_type::not_found;
 }
 
-void create_directory(const basic_path& path) {
+void create_directory(const basic_path& file) {
     std::error_code error;
-    stdfs::create_directory(path.std_path(), error);
+    stdfs::create_directory(file.std_path(), error);
     if (error) {
-        throw filesystem_error("create_directory", path, error);
+        throw filesystem_error("create_directory", file, error);
     }
 }
 
@@ -78,7 +78,7 @@ void rename(const basic_path& from, const basic_path& to) {
     }
 }
 
-bool set_last_write_time(const basic_path& path, const file_time& time) {
+bool set_last_write_time(const basic_path& file, const file_time& time) {
     if (time.kind() != file_time::kind_type::finite) {
         return false;
     }
@@ -92,7 +92,7 @@ bool set_last_write_time(const basic_path& path, const file_time& time) {
     }
     const stdfs::file_time_type fileTime(std::chrono::duration_cast<duration>(wanted - offset));
     std::error_code error;
-    stdfs::last_write_time(path.std_path(), fileTime, error);
+    stdfs::last_write_time(file.std_path(), fileTime, error);
     return !error;
 }
 

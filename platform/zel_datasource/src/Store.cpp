@@ -33,8 +33,8 @@ void bindKey(Statement& s, int i, const Value& v) {
         s.bindBlob(i, u->data, 16);
     else if (const auto* t = std::get_if<std::string>(&p))
         s.bindText(i, *t);
-    else if (const auto* t = std::get_if<std::u16string>(&p))
-        s.bindText(i, jw::i18n::to_string(*t));
+    else if (const auto* w = std::get_if<std::u16string>(&p))
+        s.bindText(i, jw::i18n::to_string(*w));
     else if (const auto* e = std::get_if<ModelElement>(&p); e != nullptr && *e)
         s.bindBlob(i, e->get()->getUuid().data, 16);
     else

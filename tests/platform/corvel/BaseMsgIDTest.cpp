@@ -43,6 +43,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DescribeCase{
                           "Mixed", corvel_tests::ValueOutOfRange("depth", -42, u"\u00B5m \U0001F600"),
                           "vesk:qrvmsg:ValueOutOfRange(\"depth\", -42, \"\xC2\xB5m \xF0\x9F\x98\x80\")"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -44,6 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ParentCase{"Absolute", u"/tmp/store.xml", u"/tmp"},
                       ParentCase{"NonAscii", u"\u00D6rdner/na\u00EFve/\U0001D11E.txt",
                                  u"\u00D6rdner/na\u00EFve"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -34,6 +34,6 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"PosInfinity", file_time::pos_infinity(), kind::pos_infinity, 9223372036854775},
         TimeCase{"NotADateTime", file_time::not_a_date_time(), kind::not_a_date_time, 9223372036854775},
         TimeCase{"NegInfinity", file_time::neg_infinity(), kind::neg_infinity, -9223372036854775}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

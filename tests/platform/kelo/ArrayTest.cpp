@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextRoundTrip,
                                            TextCase{"latin", u"gr\u00fc\u00df", "gr\xc3\xbc\xc3\x9f"},
                                            TextCase{"cjk", u"\u6f22\u5b57", "\xe6\xbc\xa2\xe5\xad\x97"},
                                            TextCase{"surrogates", u"\U0001F600!", "\xf0\x9f\x98\x80!"}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& p) { return p.param.name; });
 
 TEST(HostArray, TextEndsAtItsFirstNul) {
     const char16_t withNul[] = {u'a', u'b', 0, u'c', 0};

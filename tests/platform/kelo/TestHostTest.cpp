@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [] { return Value(evCreateCellMatrix(1, 1)); },
                                    {},
                                    "kelo:factory:mustBeString"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& p) { return p.param.name; });
 
 TEST_F(FakeModule, BadCellIsNamedByItsZeroBasedIndex) {
     const Value counter = host.construct("kfake.Counter");

@@ -141,8 +141,8 @@ TEST_P(BadFileTest, GetsItsOwnClearError) {
 INSTANTIATE_TEST_SUITE_P(Table, BadFileTest,
                          ::testing::Combine(::testing::ValuesIn(badFiles()),
                                             ::testing::Values(&xmlFormat(), &jsonFormat())),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).label + std::get<1>(info.param)->name;
+                         [](const auto& p) {
+                             return std::get<0>(p.param).label + std::get<1>(p.param)->name;
                          });
 
 class ParserErrors : public ::testing::TestWithParam<const Format*> {

@@ -161,8 +161,8 @@ TEST_P(HostileTable, StopsWithItsOwnError) {
 INSTANTIATE_TEST_SUITE_P(Table, HostileTable,
                          ::testing::Combine(::testing::ValuesIn(hostileInputs()),
                                             ::testing::Values(&xmlFormat(), &jsonFormat())),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).label + std::get<1>(info.param)->name;
+                         [](const auto& p) {
+                             return std::get<0>(p.param).label + std::get<1>(p.param)->name;
                          });
 
 // Every value of a valid document in turn replaced by one of every JSON kind, and every member

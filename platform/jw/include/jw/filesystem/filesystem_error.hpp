@@ -11,7 +11,7 @@ namespace jw::filesystem {
 // what() reads: <operation> "<path>"[ to "<target>"]: <system error text>
 class filesystem_error : public std::runtime_error {
 public:
-    filesystem_error(const std::string& operation, const basic_path& path, std::error_code code,
+    filesystem_error(const std::string& operation, const basic_path& file, std::error_code code,
                      const basic_path& target = basic_path());
 
     const basic_path& path() const { return path_; }
