@@ -8,8 +8,8 @@ namespace {
 // Counts the calls of every copy in one shared counter; a clone can be made to fail.
 class Probe : public IExpression {
 public:
-    Probe(bool answer, int& calls, bool cloneFails = false)
-        : IExpression(ExpressionType::ANY), answer(answer), calls(calls), cloneFails(cloneFails) {}
+    Probe(bool answers, int& counter, bool failingClone = false)
+        : IExpression(ExpressionType::ANY), answer(answers), calls(counter), cloneFails(failingClone) {}
     bool matchElement(const ModelElement&) const override {
         ++calls;
         return answer;
