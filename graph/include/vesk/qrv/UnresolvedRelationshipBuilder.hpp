@@ -38,7 +38,7 @@ public:
 
     void setRelationshipType(const vesk::RelationshipType& type) { relationshipType = type; }
     vesk::RelationshipType getRelationshipType() const { return relationshipType; }
-    void setParentAddress(const std::u16string& address) { parentAddress = address; }
+    void setParentAddress(const std::u16string& text) { parentAddress = text; }
     std::u16string getParentAddress() const { return parentAddress; }
     void setParentAddressResolutionStrategy(const vesk::ResolutionType& strategy) {
         parentAddressResolutionStrategy = strategy;
