@@ -1,3 +1,5 @@
+#include "Prefetch.hpp"
+
 #include <vesk/qrv/ExpressionImplVertex.hpp>
 
 #include <vesk/qrv/ExpressionImpl.hpp>
@@ -113,12 +115,10 @@ template <class Text> bool accepts(const std::vector<Text>& values, const Text& 
     return values.empty() || std::find(values.begin(), values.end(), value) != values.end();
 }
 
-// A scan misses the cache on every element: asking for the next ones early lets the misses overlap.
-// The class's fields are read at its start and, for the fields of the concrete class, at its end.
-template <class T> void prefetch(const rk::ixo::ModelElementImpl* element) {
-    const char* bytes = reinterpret_cast<const char*>(element);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + sizeof(typename T::Impl) - 1);
+// The class's fields are read at the element's start and, for those of the concrete class, at its
+// end.
+template <class T> void prefetchCandidate(const rk::ixo::ModelElementImpl* element) {
+    prefetchFields(element, sizeof(typename T::Impl));
 }
 
 } // namespace
@@ -227,14 +227,14 @@ std::vector<vesk::Item> ExpressionImplVertex::keepConstrained(const rk::ixo::que
                                                               const PropertyConstraint* met) const {
     std::vector<vesk::Item> items;
     rk::ixo::query::Cursor cursor = candidates.core().open();
-    constexpr std::size_t kBatch = 64, kAhead = 8;
+    constexpr std::size_t kBatch = 64, kAhead = kPrefetchAhead;
     rk::ixo::ModelElementImpl* batch[kBatch];
     for (std::size_t n; (n = cursor.nextBatch(batch, kBatch)) != 0;) {
         for (std::size_t i = 0; i < std::min(n, kAhead); ++i)
-            prefetch<T>(batch[i]);
+            prefetchCandidate<T>(batch[i]);
         for (std::size_t i = 0; i < n; ++i) {
             if (i + kAhead < n)
-                prefetch<T>(batch[i + kAhead]);
+                prefetchCandidate<T>(batch[i + kAhead]);
             vesk::Item candidate(static_cast<typename T::Impl*>(batch[i]));
             if (matchesConstraints(candidate, met))
                 items.push_back(std::move(candidate));

@@ -1,4 +1,5 @@
 #include "ItemKind.hpp"
+#include "Prefetch.hpp"
 
 #include <vesk/qrv/ModelHelpers.hpp>
 #include <vesk/qrv/QueryResult.hpp>
@@ -46,6 +47,39 @@ std::vector<std::uint64_t> hashesInKeyOrder(std::vector<MembershipTable::Key> ke
     return hashes;
 }
 
+template <class H> void prefetchAt(const std::vector<H>& handles, std::size_t i) {
+    if (i < handles.size())
+        prefetchCount(handles[i].get());
+}
+void prefetchAt(const std::vector<Connection>& connections, std::size_t i) {
+    if (i >= connections.size())
+        return;
+    const Connection& c = connections[i];
+    prefetchCount(c.getLeftItem().get());
+    prefetchCount(c.getRelationship().get());
+    prefetchCount(c.getRightItem().get());
+}
+
+template <class H> void releaseAt(std::vector<H>& handles, std::size_t i) {
+    if (i < handles.size())
+        handles[i].reset();
+}
+void releaseAt(std::vector<Connection>& connections, std::size_t i) {
+    if (i < connections.size())
+        connections[i] = Connection();
+}
+
+// The lists of a walk hold an element at about the same place in each (the item a connection
+// reached comes next in the item list): let go of side by side, the element's lines are fetched once
+// for all of its references, and the misses overlap.
+template <class... Lists> void releaseSideBySide(Lists&... lists) {
+    const std::size_t longest = std::max({lists.size()...});
+    for (std::size_t i = 0; i < longest; ++i) {
+        (prefetchAt(lists, i + kPrefetchAhead), ...);
+        (releaseAt(lists, i), ...);
+    }
+}
+
 } // namespace
 
 QueryResult::QueryResult(QueryResultType type) : type(type) {}
@@ -57,7 +91,10 @@ QueryResult::QueryResult(QueryResultType type, const vesk::qrv::QueryConfigurati
     (void)model->freeze();
 }
 
-QueryResult::~QueryResult() = default;
+QueryResult::~QueryResult() {
+    releaseSideBySide(connections, relationships, items, artifacts, taskEvidences, slots, leafItems,
+                      rootItems, sharedProperties);
+}
 
 int QueryResult::getSharingType() const {
     return 0;
