@@ -311,24 +311,51 @@ void QueryResult::addSharedProperty(vesk::SharedProperty property) {
     }
 }
 
+bool QueryResult::enterConnection(const vesk::Relationship& relationship, MembershipTable::Key& key) {
+    // The connection and the relationship share the relationship's entry: one search for both.
+    key = MembershipTable::keyOf(relationship.get()->getUuid());
+    MembershipTable::Entry& entry = members.at(key);
+    if ((entry.flags & CONNECTION) != 0)
+        return false;
+    const bool newRelationship = (entry.flags & RELATIONSHIP) == 0;
+    entry.flags |= CONNECTION | RELATIONSHIP;
+    if (newRelationship)
+        relationships.push_back(relationship);
+    return true;
+}
+
 void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship& relationship,
                                 const vesk::Item& right) {
     checkAdding();
-    if (!relationship)
+    MembershipTable::Key key;
+    if (!relationship || !enterConnection(relationship, key))
         return;
-    // The connection and the relationship share the relationship's entry: one search for both.
-    const MembershipTable::Key key = MembershipTable::keyOf(relationship.get()->getUuid());
-    MembershipTable::Entry& entry = members.at(key);
-    if ((entry.flags & CONNECTION) != 0)
-        return;
-    const bool newRelationship = (entry.flags & RELATIONSHIP) == 0;
-    entry.flags |= CONNECTION | RELATIONSHIP;
     links.push_back(Link{left, relationship, right});
     const std::uint32_t leftPosition = enterItem(left);
-    if (newRelationship)
-        relationships.push_back(relationship);
     const std::uint32_t rightPosition = enterItem(right);
     linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
+}
+
+std::uint32_t QueryResult::addConnection(vesk::Passkey<Query>, std::uint32_t leftPosition,
+                                         const vesk::Relationship& relationship, const vesk::Item& right) {
+    MembershipTable::Key key;
+    if (!enterConnection(relationship, key))
+        return placeOf(right);
+    links.push_back(Link{items[leftPosition], relationship, right});
+    const std::uint32_t rightPosition = enterItem(right);
+    linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
+    return rightPosition;
+}
+
+std::uint32_t QueryResult::positionOf(vesk::Passkey<Query>, const vesk::Item& item) const {
+    return placeOf(item);
+}
+
+std::uint32_t QueryResult::placeOf(const vesk::Item& item) const {
+    if (!item)
+        return MembershipTable::kNoPosition;
+    const MembershipTable::Entry* entry = members.find(MembershipTable::keyOf(item.get()->getUuid()));
+    return entry != nullptr && (entry->flags & ITEM) != 0 ? entry->position : MembershipTable::kNoPosition;
 }
 
 bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const {
