@@ -269,6 +269,8 @@ bool Query::isExpanded(std::uint32_t position) const {
 }
 
 void Query::markExpanded(std::uint32_t position) {
+    if (position == MembershipTable::kNoPosition)
+        return;
     if (position >= expanded.size())
         expanded.resize(std::max<std::size_t>(2 * expanded.size(), position + 1));
     expanded[position] = true;

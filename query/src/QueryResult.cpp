@@ -10,6 +10,8 @@
 #include <corvel/core/except/Exception.hpp>
 
 #include <algorithm>
+#include <bit>
+#include <numeric>
 #include <type_traits>
 
 namespace vesk::qrv {
@@ -38,9 +40,33 @@ std::uint64_t combine(std::uint64_t h, std::uint64_t k) {
     return h + 0xe6546b64ULL;
 }
 
+// In ascending order of their keys. Uuids spread evenly over their first bytes: one counting pass
+// over the top bits puts them in small buckets, each then sorted on its own.
+template <class T, class KeyOf> void sortByKey(std::vector<T>& values, KeyOf keyOf) {
+    const auto less = [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); };
+    if (values.size() < 1024) {
+        std::sort(values.begin(), values.end(), less);
+        return;
+    }
+    const unsigned bits = std::min(16U, static_cast<unsigned>(std::bit_width(values.size())) - 2);
+    const auto bucketOf = [&](const T& v) { return static_cast<std::size_t>(keyOf(v).high >> (64 - bits)); };
+    std::vector<std::size_t> start((std::size_t{1} << bits) + 1);
+    for (const T& v : values)
+        ++start[bucketOf(v) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<T> sorted(values.size());
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const T& v : values)
+        sorted[next[bucketOf(v)]++] = v;
+    for (std::size_t b = 0; b + 1 < start.size(); ++b)
+        std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[b]),
+                  sorted.begin() + static_cast<std::ptrdiff_t>(start[b + 1]), less);
+    values = std::move(sorted);
+}
+
 // The keys' hashes in ascending key order: the keys sorted side by side, not through their places.
 std::vector<std::uint64_t> hashesInKeyOrder(std::vector<MembershipTable::Key> keys) {
-    std::sort(keys.begin(), keys.end());
+    sortByKey(keys, [](const MembershipTable::Key& k) { return k; });
     std::vector<std::uint64_t> hashes(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         hashes[i] = uuidHash(keys[i]);
@@ -388,8 +414,7 @@ std::uint64_t QueryResult::computeChecksum() const {
     for (const std::uint64_t k : hashesInKeyOrder(sharedPropertyKeys))
         h = combine(h, k);
     std::vector<LinkKey> byRelationship = linkKeys;
-    std::sort(byRelationship.begin(), byRelationship.end(),
-              [](const LinkKey& a, const LinkKey& b) { return a.relationship < b.relationship; });
+    sortByKey(byRelationship, [](const LinkKey& link) { return link.relationship; });
     // A null end counts as the nil uuid.
     const std::uint64_t nil = uuidHash(MembershipTable::Key{});
     for (const LinkKey& link : byRelationship) {
