@@ -12,27 +12,23 @@
 
 namespace vesk::qrv {
 
-template <class T>
-Graph::LazyIDIndex<T>::LazyIDIndex(const rk::ixo::Model& model)
-    : model(model), pool(std::make_unique<std::pmr::unsynchronized_pool_resource>()), map(1, pool.get()) {
-    map.max_load_factor(1.0F);
-}
+template <class T> Graph::LazyIDIndex<T>::LazyIDIndex(const rk::ixo::Model& model) : model(model) {}
 
 template <class T> bool Graph::LazyIDIndex<T>::add(const T& item) {
     if (!item)
         return false;
-    auto [entry, inserted] = map.try_emplace(item->getId(), item);
-    if (inserted)
+    auto [entry, made] = table.emplace(item->getId(), item);
+    if (made)
         return true;
-    if (entry->second)
+    if (*entry)
         return false;
-    entry->second = item;
+    *entry = item;
     return true;
 }
 
 template <class T> T* Graph::LazyIDIndex<T>::findById(const boost::uuids::uuid& id) {
-    if (auto entry = map.find(id); entry != map.end())
-        return &entry->second;
+    if (T* entry = table.find(id))
+        return entry;
     if (model->getDataSource() == nullptr)
         return nullptr;
     T found;
@@ -46,25 +42,27 @@ template <class T> T* Graph::LazyIDIndex<T>::findById(const boost::uuids::uuid& 
     }
     if (!found)
         return nullptr;
-    auto [entry, inserted] = map.try_emplace(id, std::move(found));
-    return inserted ? &entry->second : nullptr;
+    auto [entry, made] = table.emplace(id, std::move(found));
+    return made ? entry : nullptr;
 }
 
 template <class T> void Graph::LazyIDIndex<T>::populateAll() {
-    map.clear();
-    auto results = rk::ixo::query::Query<T>(model).results();
+    table.clear();
+    const rk::ixo::query::Query<T> all(model);
+    table.reserve(all.count());
+    auto results = all.results();
     for (T element = results.next(); element; element = results.next())
-        map.try_emplace(element->getId(), element);
+        table.emplace(element->getId(), element);
 }
 
 template <class T>
 void Graph::LazyIDIndex<T>::tombstone(const boost::uuids::uuid& id, const rk::ixo::ModelElement& element) {
-    if (auto entry = map.find(id); entry != map.end() && element && entry->second.get() == element.get())
-        entry->second = T();
+    if (T* entry = table.find(id); entry != nullptr && element && entry->get() == element.get())
+        *entry = T();
 }
 
 template <class T> void Graph::LazyIDIndex<T>::clear() {
-    map.clear();
+    table.clear();
 }
 
 template <class T>

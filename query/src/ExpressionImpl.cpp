@@ -3,20 +3,9 @@
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 
-#include <type_traits>
-#include <utility>
+#include <rk/ixo/query/Query.hpp>
 
 namespace vesk::qrv {
-namespace {
-
-template <class T> std::vector<vesk::Item> asItems(std::vector<T>&& elements) {
-    if constexpr (std::is_same_v<T, vesk::Item>)
-        return std::move(elements);
-    else
-        return std::vector<vesk::Item>(elements.begin(), elements.end());
-}
-
-} // namespace
 
 ExpressionImpl::ExpressionImpl(ExpressionType type) : IExpression(type) {}
 
@@ -27,7 +16,11 @@ bool ExpressionImpl::matchElement(const rk::ixo::ModelElement& element) const {
 }
 
 std::vector<vesk::Item> ExpressionImpl::matchGraph(const Graph& graph) const {
-    return withCollection(getType(), graph.getModel(), [](auto&& all) { return asItems(std::move(all)); });
+    return forClassOf(getType(), [&](auto none) {
+        std::vector<vesk::Item> all;
+        rk::ixo::query::Query<decltype(none)>(graph.getModel()).results().appendTo(all);
+        return all;
+    });
 }
 
 IExpression* ExpressionImpl::clone() const {

@@ -42,18 +42,8 @@ bool ExpressionImplItemType::matchElement(const rk::ixo::ModelElement& element) 
 }
 
 std::vector<vesk::Item> ExpressionImplItemType::matchGraph(const Graph& graph) const {
-    switch (getType()) {
-    case ExpressionType::ITEM_OF_TYPE:
-        return collectOfType<vesk::Item>(graph);
-    case ExpressionType::ARTIFACT_OF_TYPE:
-        return collectOfType<vesk::Artifact>(graph);
-    case ExpressionType::TASK_EVIDENCE_OF_TYPE:
-        return collectOfType<vesk::TaskEvidence>(graph);
-    case ExpressionType::SLOT_OF_TYPE:
-        return collectOfType<vesk::Slot>(graph);
-    default:
-        return {};
-    }
+    return ExpressionImpl::forClassOf(classKindOf(getType()),
+                                      [&](auto none) { return collectOfType<decltype(none)>(graph); });
 }
 
 IExpression* ExpressionImplItemType::clone() const {

@@ -1,3 +1,5 @@
+#include "Prefetch.hpp"
+
 #include <vesk/qrv/ExpressionImplVertex.hpp>
 
 #include <vesk/qrv/ExpressionImpl.hpp>
@@ -113,13 +115,10 @@ template <class Text> bool accepts(const std::vector<Text>& values, const Text& 
     return values.empty() || std::find(values.begin(), values.end(), value) != values.end();
 }
 
-// The elements of the class whose indexed property holds the value, from the model's index and in
-// the model's order: the part of the class's collection that passes that constraint.
-template <class T>
-std::vector<T> holding(const rk::ixo::Model& model, const Property& property, const Value& value) {
-    rk::ixo::query::Query<T> query(model);
-    query.constrain(property, 0, value);
-    return query.toVector();
+// The class's fields are read at the element's start and, for those of the concrete class, at its
+// end.
+template <class T> void prefetchCandidate(const rk::ixo::ModelElementImpl* element) {
+    prefetchFields(element, sizeof(typename T::Impl));
 }
 
 } // namespace
@@ -221,37 +220,43 @@ bool ExpressionImplVertex::matchesSharedProperties(const rk::ixo::ModelElement& 
     return true;
 }
 
-// A collection holds live elements of its class only: they all pass the class test.
+// A query's lists hold live elements of its class only: they all pass the class test. Each member
+// is read from its batch, and only those that pass are copied out.
 template <class T>
-std::vector<vesk::Item> ExpressionImplVertex::keepConstrained(const std::vector<T>& candidates,
+std::vector<vesk::Item> ExpressionImplVertex::keepConstrained(const rk::ixo::query::Query<T>& candidates,
                                                               const PropertyConstraint* met) const {
     std::vector<vesk::Item> items;
-    for (const T& candidate : candidates)
-        if (matchesConstraints(candidate, met))
-            items.push_back(candidate);
+    rk::ixo::query::Cursor cursor = candidates.core().open();
+    constexpr std::size_t kBatch = 64, kAhead = kPrefetchAhead;
+    rk::ixo::ModelElementImpl* batch[kBatch];
+    for (std::size_t n; (n = cursor.nextBatch(batch, kBatch)) != 0;) {
+        for (std::size_t i = 0; i < std::min(n, kAhead); ++i)
+            prefetchCandidate<T>(batch[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                prefetchCandidate<T>(batch[i + kAhead]);
+            vesk::Item candidate(static_cast<typename T::Impl*>(batch[i]));
+            if (matchesConstraints(candidate, met))
+                items.push_back(std::move(candidate));
+        }
+    }
     return items;
 }
 
+// The class's collection, or with a constraint on an indexed property with one value, the part of
+// it that the model's index gives: in either case in the model's order.
+template <class T>
+std::vector<vesk::Item> ExpressionImplVertex::keepConstrained(const rk::ixo::Model& model) const {
+    rk::ixo::query::Query<T> query(model);
+    const PropertyConstraint* indexed = indexedConstraint();
+    if (indexed != nullptr)
+        query.constrain(indexed->first, 0, indexed->second.front());
+    return keepConstrained(query, indexed);
+}
+
 std::vector<vesk::Item> ExpressionImplVertex::matchGraph(const Graph& graph) const {
-    const rk::ixo::Model& model = graph.getModel();
-    if (const PropertyConstraint* indexed = indexedConstraint()) {
-        const Property& property = indexed->first;
-        const Value& value = indexed->second.front();
-        switch (classKindOf(getType())) {
-        case ExpressionType::ITEM:
-            return keepConstrained(holding<vesk::Item>(model, property, value), indexed);
-        case ExpressionType::ARTIFACT:
-            return keepConstrained(holding<vesk::Artifact>(model, property, value), indexed);
-        case ExpressionType::TASK_EVIDENCE:
-            return keepConstrained(holding<vesk::TaskEvidence>(model, property, value), indexed);
-        case ExpressionType::SLOT:
-            return keepConstrained(holding<vesk::Slot>(model, property, value), indexed);
-        default:
-            break;
-        }
-    }
-    return ExpressionImpl::withCollection(classKindOf(getType()), model,
-                                          [this](const auto& all) { return keepConstrained(all); });
+    return ExpressionImpl::forClassOf(
+        classKindOf(getType()), [&](auto none) { return keepConstrained<decltype(none)>(graph.getModel()); });
 }
 
 const ExpressionImplVertex::PropertyConstraint* ExpressionImplVertex::indexedConstraint() const {

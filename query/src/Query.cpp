@@ -12,6 +12,7 @@
 
 #include <corvel/core/except/Exception.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vesk::qrv {
@@ -23,6 +24,8 @@ using corvel::core::except::throwMessage;
 struct Query::Frame {
     vesk::Item item;
     vesk::RelationshipImpl* next;
+    // The item's place in the result's item list.
+    std::uint32_t position;
     bool incoming;
     bool leaf;
 };
@@ -184,7 +187,7 @@ std::unique_ptr<QueryResult> Query::traverse(const std::vector<vesk::Item>& root
     // All roots are recorded before the walk begins.
     const std::vector<vesk::Item> recorded = result->getRootItemsBeforeFinalizing(vesk::Passkey<Query>());
     for (const vesk::Item& root : recorded) {
-        accept(root);
+        accept(root, result->positionOf({}, root));
         expand();
     }
     expanded.clear();
@@ -192,16 +195,16 @@ std::unique_ptr<QueryResult> Query::traverse(const std::vector<vesk::Item>& root
     return std::move(result);
 }
 
-void Query::accept(const rk::ixo::ModelElement& element) {
+void Query::accept(const rk::ixo::ModelElement& element, std::uint32_t position) {
     switch (itemKindOf(element)) {
     case ItemKind::ARTIFACT:
-        visitArtifact(vesk::Artifact(static_cast<vesk::ArtifactImpl*>(element.get())));
+        visitArtifact(vesk::Artifact(static_cast<vesk::ArtifactImpl*>(element.get())), position);
         break;
     case ItemKind::TASK_EVIDENCE:
-        visitTaskEvidence(vesk::TaskEvidence(static_cast<vesk::TaskEvidenceImpl*>(element.get())));
+        visitTaskEvidence(vesk::TaskEvidence(static_cast<vesk::TaskEvidenceImpl*>(element.get())), position);
         break;
     case ItemKind::SLOT:
-        visitSlot(vesk::Slot(static_cast<vesk::SlotImpl*>(element.get())));
+        visitSlot(vesk::Slot(static_cast<vesk::SlotImpl*>(element.get())), position);
         break;
     case ItemKind::NONE:
         break;
@@ -224,9 +227,10 @@ void Query::expand() {
             --currentDepth;
             const vesk::Item item = std::move(f.item);
             const bool leaf = f.leaf;
+            const std::uint32_t position = f.position;
             frames.pop_back();
             if (maximumTraverseDepth < 0)
-                expanded.insert(item.get());
+                markExpanded(position);
             if (leaf)
                 result->addLeafItem(item);
             continue;
@@ -245,26 +249,38 @@ void Query::expand() {
         if (followed)
             continue;
         // Records the relationship too.
-        result->addConnection(f.item, r, other);
-        accept(other); // may open a frame: f is not used after this
+        const std::uint32_t position = result->addConnection({}, f.position, r, other);
+        accept(other, position); // may open a frame: f is not used after this
     }
 }
 
-void Query::visitArtifact(const vesk::Artifact& artifact) {
-    visitItem(artifact);
+void Query::visitArtifact(const vesk::Artifact& artifact, std::uint32_t position) {
+    visitItem(artifact, position);
 }
-void Query::visitTaskEvidence(const vesk::TaskEvidence& evidence) {
-    visitItem(evidence);
+void Query::visitTaskEvidence(const vesk::TaskEvidence& evidence, std::uint32_t position) {
+    visitItem(evidence, position);
 }
-void Query::visitSlot(const vesk::Slot& slot) {
-    visitItem(slot);
+void Query::visitSlot(const vesk::Slot& slot, std::uint32_t position) {
+    visitItem(slot, position);
+}
+
+bool Query::isExpanded(std::uint32_t position) const {
+    return position < expanded.size() && expanded[position];
+}
+
+void Query::markExpanded(std::uint32_t position) {
+    if (position == MembershipTable::kNoPosition)
+        return;
+    if (position >= expanded.size())
+        expanded.resize(std::max<std::size_t>(2 * expanded.size(), position + 1));
+    expanded[position] = true;
 }
 
 // Opens the item's expansion on the walk's frames, unless the depth stops it. The result holds the
 // item already: a root was recorded before the walk, any other item as the far end of the
 // connection that led here.
-void Query::visitItem(const vesk::Item& item) {
-    if (maximumTraverseDepth < 0 && expanded.contains(item.get()))
+void Query::visitItem(const vesk::Item& item, std::uint32_t position) {
+    if (maximumTraverseDepth < 0 && isExpanded(position))
         return;
     if (maximumTraverseDepth >= 0 && currentDepth >= maximumTraverseDepth) {
         result->addLeafItem(item);
@@ -273,7 +289,7 @@ void Query::visitItem(const vesk::Item& item) {
     ++currentDepth;
     vesk::RelationshipImpl* first =
         walk->outgoing.empty() ? nullptr : item->getOutgoingRelationships().list().front();
-    walk->frames.push_back(Frame{item, first, false, true});
+    walk->frames.push_back(Frame{item, first, position, false, true});
 }
 
 std::vector<vesk::Item>

@@ -1,4 +1,5 @@
 #include "ItemKind.hpp"
+#include "Prefetch.hpp"
 
 #include <vesk/qrv/ModelHelpers.hpp>
 #include <vesk/qrv/QueryResult.hpp>
@@ -9,6 +10,8 @@
 #include <corvel/core/except/Exception.hpp>
 
 #include <algorithm>
+#include <bit>
+#include <numeric>
 #include <type_traits>
 
 namespace vesk::qrv {
@@ -37,13 +40,70 @@ std::uint64_t combine(std::uint64_t h, std::uint64_t k) {
     return h + 0xe6546b64ULL;
 }
 
+// In ascending order of their keys. Uuids spread evenly over their first bytes: one counting pass
+// over the top bits puts them in small buckets, each then sorted on its own.
+template <class T, class KeyOf> void sortByKey(std::vector<T>& values, KeyOf keyOf) {
+    const auto less = [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); };
+    if (values.size() < 1024) {
+        std::sort(values.begin(), values.end(), less);
+        return;
+    }
+    const unsigned bits = std::min(16U, static_cast<unsigned>(std::bit_width(values.size())) - 2);
+    const auto bucketOf = [&](const T& v) { return static_cast<std::size_t>(keyOf(v).high >> (64 - bits)); };
+    std::vector<std::size_t> start((std::size_t{1} << bits) + 1);
+    for (const T& v : values)
+        ++start[bucketOf(v) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<T> sorted(values.size());
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const T& v : values)
+        sorted[next[bucketOf(v)]++] = v;
+    for (std::size_t b = 0; b + 1 < start.size(); ++b)
+        std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[b]),
+                  sorted.begin() + static_cast<std::ptrdiff_t>(start[b + 1]), less);
+    values = std::move(sorted);
+}
+
 // The keys' hashes in ascending key order: the keys sorted side by side, not through their places.
 std::vector<std::uint64_t> hashesInKeyOrder(std::vector<MembershipTable::Key> keys) {
-    std::sort(keys.begin(), keys.end());
+    sortByKey(keys, [](const MembershipTable::Key& k) { return k; });
     std::vector<std::uint64_t> hashes(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         hashes[i] = uuidHash(keys[i]);
     return hashes;
+}
+
+template <class H> void prefetchAt(const std::vector<H>& handles, std::size_t i) {
+    if (i < handles.size())
+        prefetchCount(handles[i].get());
+}
+void prefetchAt(const std::vector<Connection>& connections, std::size_t i) {
+    if (i >= connections.size())
+        return;
+    const Connection& c = connections[i];
+    prefetchCount(c.getLeftItem().get());
+    prefetchCount(c.getRelationship().get());
+    prefetchCount(c.getRightItem().get());
+}
+
+template <class H> void releaseAt(std::vector<H>& handles, std::size_t i) {
+    if (i < handles.size())
+        handles[i].reset();
+}
+void releaseAt(std::vector<Connection>& connections, std::size_t i) {
+    if (i < connections.size())
+        connections[i] = Connection();
+}
+
+// The lists of a walk hold an element at about the same place in each (the item a connection
+// reached comes next in the item list): let go of side by side, the element's lines are fetched once
+// for all of its references, and the misses overlap.
+template <class... Lists> void releaseSideBySide(Lists&... lists) {
+    const std::size_t longest = std::max({lists.size()...});
+    for (std::size_t i = 0; i < longest; ++i) {
+        (prefetchAt(lists, i + kPrefetchAhead), ...);
+        (releaseAt(lists, i), ...);
+    }
 }
 
 } // namespace
@@ -57,7 +117,10 @@ QueryResult::QueryResult(QueryResultType type, const vesk::qrv::QueryConfigurati
     (void)model->freeze();
 }
 
-QueryResult::~QueryResult() = default;
+QueryResult::~QueryResult() {
+    releaseSideBySide(connections, relationships, items, artifacts, taskEvidences, slots, leafItems,
+                      rootItems, sharedProperties);
+}
 
 int QueryResult::getSharingType() const {
     return 0;
@@ -274,24 +337,51 @@ void QueryResult::addSharedProperty(vesk::SharedProperty property) {
     }
 }
 
+bool QueryResult::enterConnection(const vesk::Relationship& relationship, MembershipTable::Key& key) {
+    // The connection and the relationship share the relationship's entry: one search for both.
+    key = MembershipTable::keyOf(relationship.get()->getUuid());
+    MembershipTable::Entry& entry = members.at(key);
+    if ((entry.flags & CONNECTION) != 0)
+        return false;
+    const bool newRelationship = (entry.flags & RELATIONSHIP) == 0;
+    entry.flags |= CONNECTION | RELATIONSHIP;
+    if (newRelationship)
+        relationships.push_back(relationship);
+    return true;
+}
+
 void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship& relationship,
                                 const vesk::Item& right) {
     checkAdding();
-    if (!relationship)
+    MembershipTable::Key key;
+    if (!relationship || !enterConnection(relationship, key))
         return;
-    // The connection and the relationship share the relationship's entry: one search for both.
-    const MembershipTable::Key key = MembershipTable::keyOf(relationship.get()->getUuid());
-    MembershipTable::Entry& entry = members.at(key);
-    if ((entry.flags & CONNECTION) != 0)
-        return;
-    const bool newRelationship = (entry.flags & RELATIONSHIP) == 0;
-    entry.flags |= CONNECTION | RELATIONSHIP;
     links.push_back(Link{left, relationship, right});
     const std::uint32_t leftPosition = enterItem(left);
-    if (newRelationship)
-        relationships.push_back(relationship);
     const std::uint32_t rightPosition = enterItem(right);
     linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
+}
+
+std::uint32_t QueryResult::addConnection(vesk::Passkey<Query>, std::uint32_t leftPosition,
+                                         const vesk::Relationship& relationship, const vesk::Item& right) {
+    MembershipTable::Key key;
+    if (!enterConnection(relationship, key))
+        return placeOf(right);
+    links.push_back(Link{items[leftPosition], relationship, right});
+    const std::uint32_t rightPosition = enterItem(right);
+    linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
+    return rightPosition;
+}
+
+std::uint32_t QueryResult::positionOf(vesk::Passkey<Query>, const vesk::Item& item) const {
+    return placeOf(item);
+}
+
+std::uint32_t QueryResult::placeOf(const vesk::Item& item) const {
+    if (!item)
+        return MembershipTable::kNoPosition;
+    const MembershipTable::Entry* entry = members.find(MembershipTable::keyOf(item.get()->getUuid()));
+    return entry != nullptr && (entry->flags & ITEM) != 0 ? entry->position : MembershipTable::kNoPosition;
 }
 
 bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const {
@@ -324,8 +414,7 @@ std::uint64_t QueryResult::computeChecksum() const {
     for (const std::uint64_t k : hashesInKeyOrder(sharedPropertyKeys))
         h = combine(h, k);
     std::vector<LinkKey> byRelationship = linkKeys;
-    std::sort(byRelationship.begin(), byRelationship.end(),
-              [](const LinkKey& a, const LinkKey& b) { return a.relationship < b.relationship; });
+    sortByKey(byRelationship, [](const LinkKey& link) { return link.relationship; });
     // A null end counts as the nil uuid.
     const std::uint64_t nil = uuidHash(MembershipTable::Key{});
     for (const LinkKey& link : byRelationship) {

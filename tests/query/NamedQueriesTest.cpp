@@ -1,6 +1,7 @@
 #include "NamedQueryNames.hpp"
 #include "UnitProject.hpp"
 
+#include <vesk/qrv/ExpressionFactories.hpp>
 #include <vesk/qrv/Query.hpp>
 
 #include <corvel/core/except/Exception.hpp>
@@ -52,6 +53,58 @@ TEST_F(UnitProject, WholeGraphSelectionsListEveryMatchInModelOrder) {
         const auto result = ask(graph, c.name);
         EXPECT_EQ(rowsOf(*result), c.rows);
         EXPECT_EQ(result->getChecksum(), checksumOf(c.rows));
+    }
+}
+
+// Links made out of model order, an artifact with two unit properties, a task evidence, a removed
+// artifact, an unlinked and a renamed property: the answer is still the artifacts that carry the
+// name, once each, in model order, as filtering every artifact finds them.
+TEST(NamedQueries, UnitsAndComponentsAreTheArtifactsCarryingTheirName) {
+    Graph graph(u"", false);
+    ProjectBuilder p(graph);
+    const Artifact file = p.file("kf_model_file", "m.mdl");
+    std::vector<Artifact> e;
+    for (int i = 1; i <= 8; ++i)
+        e.push_back(p.element(file, "kf_block_diagram", "e" + std::to_string(i)));
+    p.share(e[2], "unit", u"x");
+    graph.linkSharedProperty(e[2]->findSharedProperty("unit", u"x"), e[1]);
+    p.share(e[0], "unit", u"y");
+    p.share(e[0], "unit", u"z");
+    p.share(e[3], "component", u"c");
+    p.share(e[3], "unit", u"w");
+    p.share(p.simulation("run", 0), "unit", u"t");
+    p.share(e[4], "unit", u"gone");
+    graph.removeArtifact(e[4]);
+    p.share(e[5], "owner", u"o");
+    graph.changeSharedProperty(e[5]->findSharedProperty("owner", u"o"), "unit", u"o");
+    p.share(e[6], "unit", u"v");
+    graph.unlinkSharedProperty(e[6]->findSharedProperty("unit", u"v"), e[6]);
+    p.share(e[7], "component", u"c2");
+    graph.changeSharedProperty(e[7]->findSharedProperty("component", u"c2"), "owner", u"c2");
+
+    const struct {
+        const char16_t* query;
+        const char16_t* name;
+        Names rows;
+    } cases[] = {
+        {u"SELECT_AllUnits", u"unit", {"e1", "e2", "e3", "e4", "e6"}},
+        {u"SELECT_AllComponents", u"component", {"e4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text(c.query));
+        const auto result = ask(graph, c.query);
+        Rows expected;
+        std::vector<QueryResult::Row> items;
+        for (const std::string& name : c.rows) {
+            expected.push_back({name});
+            items.push_back({p[name]});
+        }
+        EXPECT_EQ(rowsOf(*result), expected);
+        EXPECT_EQ(result->getChecksum(), checksumOfRows(items));
+        const auto filtered =
+            exprAnd(exprArtifact(), exprArtifact({}, {}, {ExpressionConstraint(c.name, {})}))
+                ->matchGraph(graph);
+        EXPECT_EQ(namesOf(filtered), c.rows);
     }
 }
 

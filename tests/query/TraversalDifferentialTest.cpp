@@ -180,11 +180,11 @@ private:
 
 // Random items of every kind named i0, i1, ... and random relationships between them, self loops and
 // parallel ones included.
-std::vector<Item> randomGraph(SmallGraph& g, std::mt19937& random) {
+std::vector<Item> randomGraph(SmallGraph& g, std::mt19937& random, int fewestItems = 1, int mostItems = 24) {
     const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     std::vector<Item> items;
     std::vector<Artifact> files;
-    const int count = 1 + below(24);
+    const int count = fewestItems + below(mostItems - fewestItems + 1);
     for (int i = 0; i < count; ++i) {
         const std::string name = "i" + std::to_string(i);
         const int kind = below(files.empty() ? 3 : 4);
@@ -289,6 +289,27 @@ TEST_F(SmallGraph, WalkAgreesWithAPlainRecursiveWalkOnRandomGraphs) {
         reference.run(*rootExpression, roots);
         ASSERT_EQ(listsOf(*result), reference.lists()) << "run " << run << " of seed " << seed;
         ASSERT_EQ(result->getChecksum(), reference.checksum()) << "run " << run << " of seed " << seed;
+    }
+}
+
+// Results of thousands of items order their uuids for the checksum another way than small ones.
+TEST_F(SmallGraph, AWalkOverThousandsOfItemsAgreesToo) {
+    for (unsigned run = 0; run < 3; ++run) {
+        std::mt19937 random(run);
+        graph.clear();
+        const std::vector<Item> items = randomGraph(*this, random, 3000, 4000);
+        std::vector<Step> outgoing;
+        outgoing.push_back(Step{exprAny(), exprAny(), exprAny()});
+        Query query;
+        query.setRootNodeExpression(exprAny());
+        query.addOutgoingExpression(outgoing[0].self, outgoing[0].relationship, outgoing[0].next);
+        const std::unique_ptr<QueryResult> result = query.execute(items);
+
+        const std::vector<Step> incoming;
+        ReferenceWalk reference(outgoing, incoming, -1);
+        reference.run(*exprAny(), items);
+        ASSERT_EQ(listsOf(*result), reference.lists()) << "run " << run;
+        ASSERT_EQ(result->getChecksum(), reference.checksum()) << "run " << run;
     }
 }
 

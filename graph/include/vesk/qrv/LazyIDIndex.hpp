@@ -2,18 +2,15 @@
 
 #include <vesk/qrv/Export.hpp>
 #include <vesk/qrv/Graph.hpp>
+#include <vesk/qrv/IdTable.hpp>
 
 #include <vesk/Handles.hpp>
 
 #include <rk/ixo/Model.hpp>
 
-#include <boost/functional/hash.hpp>
 #include <boost/uuid/uuid.hpp>
 
 #include <concepts>
-#include <memory>
-#include <memory_resource>
-#include <unordered_map>
 
 namespace vesk::qrv {
 
@@ -22,8 +19,6 @@ namespace vesk::qrv {
 // store is not asked for that id again.
 template <class T> class VESK_QRV_EXPORT Graph::LazyIDIndex {
 public:
-    using Map = std::pmr::unordered_map<boost::uuids::uuid, T, boost::hash<boost::uuids::uuid>>;
-
     explicit LazyIDIndex(const rk::ixo::Model& model);
 
     // False for a null item and when a live entry holds the item's id; a tombstone gives way.
@@ -32,7 +27,7 @@ public:
     // The stored handle (null for a tombstone); null when there is no entry even after asking the
     // store. Failures of the store's query count as not found.
     T* findById(const boost::uuids::uuid& id);
-    // Rebuilds the map from the model; of elements sharing an id the first in model order wins.
+    // Rebuilds the table from the model; of elements sharing an id the first in model order wins.
     void populateAll();
     void clear();
     // Turns the entry under the id into a tombstone, only when it holds this very element: another
@@ -44,10 +39,7 @@ public:
 
 private:
     rk::ixo::Model model;
-    // Entries come from a pool of their own: kept together, lookups stay in cache far longer than
-    // when they sit between the model's elements.
-    std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool;
-    Map map;
+    IdTable<T> table;
 };
 
 extern template class Graph::LazyIDIndex<vesk::Artifact>;

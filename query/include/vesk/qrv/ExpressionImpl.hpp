@@ -3,7 +3,7 @@
 #include <vesk/qrv/IExpression.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 
-#include <rk/ixo/Model.hpp>
+#include <vesk/ArtifactModel.hpp>
 
 #include <vector>
 
@@ -23,20 +23,19 @@ public:
     // What a kind without constraints accepts; the constrained and typed nodes test their class
     // with it too.
     static bool matchesKind(ExpressionType type, const rk::ixo::ModelElement& element);
-    // Hands the collection of a kind's class to `use` (every item for ANY and ITEM) and gives its
-    // answer; kinds whose elements never start give nothing.
-    template <class F>
-    static std::vector<vesk::Item> withCollection(ExpressionType type, const rk::ixo::Model& model, F&& use) {
+    // Calls `use` with a null handle of the class a plain kind names (an item for ANY and ITEM) and
+    // gives its answer; kinds whose elements never start give nothing.
+    template <class F> static std::vector<vesk::Item> forClassOf(ExpressionType type, F&& use) {
         switch (type) {
         case ExpressionType::ANY:
         case ExpressionType::ITEM:
-            return use(collectAllItems(model));
+            return use(vesk::Item());
         case ExpressionType::ARTIFACT:
-            return use(collectAllArtifacts(model));
+            return use(vesk::Artifact());
         case ExpressionType::TASK_EVIDENCE:
-            return use(collectAllTaskEvidences(model));
+            return use(vesk::TaskEvidence());
         case ExpressionType::SLOT:
-            return use(collectAllSlots(model));
+            return use(vesk::Slot());
         default:
             return {};
         }

@@ -6,6 +6,7 @@
 #include <rk/ixo/Value.hpp>
 #include <rk/ixo/meta/MetaClass.hpp>
 #include <rk/ixo/meta/Property.hpp>
+#include <rk/ixo/query/Query.hpp>
 
 #include <string>
 #include <utility>
@@ -49,8 +50,9 @@ private:
     bool matchesConstraints(const rk::ixo::ModelElement& element,
                             const PropertyConstraint* met = nullptr) const;
     template <class T>
-    std::vector<vesk::Item> keepConstrained(const std::vector<T>& candidates,
-                                            const PropertyConstraint* met = nullptr) const;
+    std::vector<vesk::Item> keepConstrained(const rk::ixo::query::Query<T>& candidates,
+                                            const PropertyConstraint* met) const;
+    template <class T> std::vector<vesk::Item> keepConstrained(const rk::ixo::Model& model) const;
     bool matchesProperties(const rk::ixo::ModelElement& element, const PropertyConstraint* met) const;
     bool matchesCustomData(const rk::ixo::ModelElement& element) const;
     bool matchesSharedProperties(const rk::ixo::ModelElement& element) const;

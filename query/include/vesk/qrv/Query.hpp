@@ -1,6 +1,5 @@
 #pragma once
 
-#include <vesk/qrv/ElementSet.hpp>
 #include <vesk/qrv/Export.hpp>
 #include <vesk/qrv/FollowExpression.hpp>
 #include <vesk/qrv/QueryResult.hpp>
@@ -10,6 +9,7 @@
 #include <kelo/factory/StdShareable.hpp>
 #include <rk/ixo/Model.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -69,12 +69,15 @@ private:
     std::unique_ptr<QueryResult> traverse(const std::vector<vesk::Item>& roots);
     // The walk from one item, depth first, outgoing before incoming: a visit opens the item's
     // expansion and expand works through the open ones, so that long chains need no call stack.
-    void accept(const rk::ixo::ModelElement& element);
-    void visitItem(const vesk::Item& item);
-    void visitArtifact(const vesk::Artifact& artifact);
-    void visitTaskEvidence(const vesk::TaskEvidence& evidence);
-    void visitSlot(const vesk::Slot& slot);
+    // Each item comes with its place in the result's item list.
+    void accept(const rk::ixo::ModelElement& element, std::uint32_t position);
+    void visitItem(const vesk::Item& item, std::uint32_t position);
+    void visitArtifact(const vesk::Artifact& artifact, std::uint32_t position);
+    void visitTaskEvidence(const vesk::TaskEvidence& evidence, std::uint32_t position);
+    void visitSlot(const vesk::Slot& slot, std::uint32_t position);
     void expand();
+    bool isExpanded(std::uint32_t position) const;
+    void markExpanded(std::uint32_t position);
 
     struct Frame;
     struct Walk;
@@ -88,9 +91,10 @@ private:
     std::vector<FollowExpression> incomingExpressions;
     std::unique_ptr<QueryResult> result;
     Walk* walk = nullptr;
-    // Items whose expansion has ended. Without a depth limit, expanding one again finds only
-    // relationships already followed and the same leaf verdict: the walk skips it.
-    ElementSet expanded;
+    // Items whose expansion has ended, by place in the item list. Without a depth limit, expanding
+    // one again finds only relationships already followed and the same leaf verdict: the walk
+    // skips it.
+    std::vector<bool> expanded;
 };
 
 } // namespace vesk::qrv

@@ -75,6 +75,13 @@ public:
     void addConnection(const vesk::Item& left, const vesk::Relationship& relationship,
                        const vesk::Item& right);
 
+    // For a walk, which knows where the item it stands on is in the item list: the connection from
+    // the item at that place, and the place of the item it reaches.
+    std::uint32_t addConnection(vesk::Passkey<Query>, std::uint32_t leftPosition,
+                                const vesk::Relationship& relationship, const vesk::Item& right);
+    // Where a recorded item is in the item list; kNoPosition for one that is not there.
+    std::uint32_t positionOf(vesk::Passkey<Query>, const vesk::Item& item) const;
+
     bool isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const;
     void finalize();
     // Empties the nine collections; rows, checksum, phase, configuration and type stay.
@@ -145,8 +152,12 @@ private:
     // The item's place in the item list, entering it with its entry by kind when it is new;
     // kNoPosition for a null item.
     std::uint32_t enterItem(const vesk::Item& item);
+    std::uint32_t placeOf(const vesk::Item& item) const;
     // Sets the member flag of the element's entry; false when it was set already.
     bool enterMember(const rk::ixo::ModelElement& element, Member member, MembershipTable::Key& key);
+    // The connection's entry and its relationship's, unless the connection is there already; false
+    // then.
+    bool enterConnection(const vesk::Relationship& relationship, MembershipTable::Key& key);
     std::uint64_t computeChecksum() const;
     bool computeErrorFlag() const;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <rk/ixo/ModelElement.hpp>
+
+#include <cstddef>
+
+namespace vesk::qrv {
+
+// A pass over many elements misses the cache on each one: asking for the elements a few places
+// ahead lets the misses overlap instead of following one another.
+inline constexpr std::size_t kPrefetchAhead = 8;
+
+// For reading fields: the first and the last line of the element's bytes.
+inline void prefetchFields(const rk::ixo::ModelElementImpl* element, std::size_t bytes) {
+    if (element == nullptr)
+        return;
+    const char* first = reinterpret_cast<const char*>(element);
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + bytes - 1);
+}
+
+// For taking or giving back a reference, which writes only the count: the element keeps it after
+// its class's table, uuid, model, class and sequence.
+inline void prefetchCount(const rk::ixo::ModelElementImpl* element) {
+    constexpr std::size_t kCountOffset = 4 * sizeof(void*) + sizeof(rk::ixo::Uuid);
+    if (element != nullptr)
+        __builtin_prefetch(reinterpret_cast<const char*>(element) + kCountOffset, 1);
+}
+
+} // namespace vesk::qrv
