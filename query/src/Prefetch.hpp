@@ -19,12 +19,10 @@ inline void prefetchFields(const rk::ixo::ModelElementImpl* element, std::size_t
     __builtin_prefetch(first + bytes - 1);
 }
 
-// For taking or giving back a reference, which writes only the count: the element keeps it after
-// its class's table, uuid, model, class and sequence.
+// For taking or giving back a reference, which writes only the count.
 inline void prefetchCount(const rk::ixo::ModelElementImpl* element) {
-    constexpr std::size_t kCountOffset = 4 * sizeof(void*) + sizeof(rk::ixo::Uuid);
     if (element != nullptr)
-        __builtin_prefetch(reinterpret_cast<const char*>(element) + kCountOffset, 1);
+        __builtin_prefetch(element->referenceCountAddress(), 1);
 }
 
 } // namespace vesk::qrv

@@ -63,6 +63,8 @@ public:
     void addRef() const noexcept { ++refs_; }
     void removeRef() const noexcept;
     std::uint32_t referenceCount() const noexcept { return refs_; }
+    // Where the count lives, for a pass over many elements to ask for its line ahead of time.
+    const void* referenceCountAddress() const noexcept { return &refs_; }
 
     // Destroys the element and what it owns; handles stay valid but refer to a dead element.
     void destroy();
