@@ -1,6 +1,6 @@
 # Warnings that hold for the project's own code only.
 function(vesk_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
   # GCC 12 at -O3 warns of overlapping copies inside libstdc++'s string concatenation that cannot
   # happen (fixed in GCC 13).
   target_compile_options(${target} PRIVATE

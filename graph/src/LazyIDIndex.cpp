@@ -12,7 +12,7 @@
 
 namespace vesk::qrv {
 
-template <class T> Graph::LazyIDIndex<T>::LazyIDIndex(const rk::ixo::Model& model) : model(model) {}
+template <class T> Graph::LazyIDIndex<T>::LazyIDIndex(const rk::ixo::Model& owner) : model(owner) {}
 
 template <class T> bool Graph::LazyIDIndex<T>::add(const T& item) {
     if (!item)

@@ -7,12 +7,11 @@
 
 namespace vesk::qrv {
 
-Connection::Connection(const vesk::Item& left, const vesk::Relationship& relationship,
-                       const vesk::Item& right)
-    : leftItem(left), relationship(relationship), rightItem(right) {}
+Connection::Connection(const vesk::Item& left, const vesk::Relationship& via, const vesk::Item& right)
+    : leftItem(left), relationship(via), rightItem(right) {}
 
-Connection::Connection(vesk::Item&& left, vesk::Relationship&& relationship, vesk::Item&& right) noexcept
-    : leftItem(std::move(left)), relationship(std::move(relationship)), rightItem(std::move(right)) {}
+Connection::Connection(vesk::Item&& left, vesk::Relationship&& via, vesk::Item&& right) noexcept
+    : leftItem(std::move(left)), relationship(std::move(via)), rightItem(std::move(right)) {}
 
 int Connection::getSharingType() const {
     return 0;

@@ -2,9 +2,9 @@
 
 namespace vesk::qrv {
 
-ExpressionConstraint::ExpressionConstraint(const std::u16string& name,
-                                           const std::vector<std::u16string>& values)
-    : name(name), values(values) {}
+ExpressionConstraint::ExpressionConstraint(const std::u16string& propertyName,
+                                           const std::vector<std::u16string>& accepted)
+    : name(propertyName), values(accepted) {}
 
 ExpressionConstraint::~ExpressionConstraint() = default;
 

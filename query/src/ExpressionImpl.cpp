@@ -7,7 +7,7 @@
 
 namespace vesk::qrv {
 
-ExpressionImpl::ExpressionImpl(ExpressionType type) : IExpression(type) {}
+ExpressionImpl::ExpressionImpl(ExpressionType kind) : IExpression(kind) {}
 
 ExpressionImpl::~ExpressionImpl() = default;
 

@@ -3,9 +3,9 @@
 namespace vesk::qrv {
 
 // Members are built in order, so a failing second clone releases the first.
-ExpressionImplBinary::ExpressionImplBinary(ExpressionType type, const IExpression& left,
-                                           const IExpression& right)
-    : IExpression(type), left(left.clone()), right(right.clone()) {}
+ExpressionImplBinary::ExpressionImplBinary(ExpressionType kind, const IExpression& first,
+                                           const IExpression& second)
+    : IExpression(kind), left(first.clone()), right(second.clone()) {}
 
 ExpressionImplBinary::~ExpressionImplBinary() = default;
 

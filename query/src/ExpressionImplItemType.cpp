@@ -29,9 +29,9 @@ ExpressionType classKindOf(ExpressionType kind) {
 
 } // namespace
 
-ExpressionImplItemType::ExpressionImplItemType(ExpressionType kind, const std::string& type,
-                                               const std::string& parentType)
-    : IExpression(kind), type(type), parentType(parentType) {}
+ExpressionImplItemType::ExpressionImplItemType(ExpressionType kind, const std::string& itemType,
+                                               const std::string& parentItemType)
+    : IExpression(kind), type(itemType), parentType(parentItemType) {}
 
 ExpressionImplItemType::~ExpressionImplItemType() = default;
 

@@ -5,8 +5,8 @@
 
 namespace vesk::qrv {
 
-ExpressionImplItemUuid::ExpressionImplItemUuid(ExpressionType type, const std::set<boost::uuids::uuid>& uuids)
-    : IExpression(type), uuids(uuids) {}
+ExpressionImplItemUuid::ExpressionImplItemUuid(ExpressionType kind, const std::set<boost::uuids::uuid>& ids)
+    : IExpression(kind), uuids(ids) {}
 
 ExpressionImplItemUuid::~ExpressionImplItemUuid() = default;
 

@@ -2,8 +2,8 @@
 
 namespace vesk::qrv {
 
-ExpressionImplUnary::ExpressionImplUnary(ExpressionType type, const IExpression& operand)
-    : IExpression(type), operand(operand.clone()) {}
+ExpressionImplUnary::ExpressionImplUnary(ExpressionType kind, const IExpression& inner)
+    : IExpression(kind), operand(inner.clone()) {}
 
 ExpressionImplUnary::~ExpressionImplUnary() = default;
 

@@ -123,12 +123,12 @@ template <class T> void prefetchCandidate(const rk::ixo::ModelElementImpl* eleme
 
 } // namespace
 
-ExpressionImplVertex::ExpressionImplVertex(ExpressionType type,
+ExpressionImplVertex::ExpressionImplVertex(ExpressionType kind,
                                            const std::vector<ExpressionConstraint>& properties,
                                            const std::vector<ExpressionConstraint>& customData,
                                            const std::vector<ExpressionConstraint>& sharedProperties)
-    : IExpression(type) {
-    const MetaClass& nodeClass = nodeClassOf(type);
+    : IExpression(kind) {
+    const MetaClass& nodeClass = nodeClassOf(kind);
     for (const ExpressionConstraint& constraint : properties)
         addPropertyConstraint(nodeClass, constraint);
     for (const ExpressionConstraint& constraint : customData)

@@ -14,15 +14,15 @@ std::unique_ptr<IExpression> cloneOf(const std::unique_ptr<IExpression>& e, cons
 
 } // namespace
 
-FollowExpression::FollowExpression(const std::unique_ptr<IExpression>& thisExpression,
-                                   const std::unique_ptr<IExpression>& relationshipExpression,
-                                   const std::unique_ptr<IExpression>& nextExpression) {
+FollowExpression::FollowExpression(const std::unique_ptr<IExpression>& item,
+                                   const std::unique_ptr<IExpression>& relationship,
+                                   const std::unique_ptr<IExpression>& next) {
     // All three are checked before anything is cloned.
-    if (!thisExpression || !relationshipExpression || !nextExpression)
+    if (!item || !relationship || !next)
         throw std::invalid_argument("a follow step needs three expressions");
-    this->thisExpression = cloneOf(thisExpression, "an expression for the item");
-    this->relationshipExpression = cloneOf(relationshipExpression, "an expression for the relationship");
-    this->nextExpression = cloneOf(nextExpression, "an expression for the next item");
+    thisExpression = cloneOf(item, "an expression for the item");
+    relationshipExpression = cloneOf(relationship, "an expression for the relationship");
+    nextExpression = cloneOf(next, "an expression for the next item");
 }
 
 FollowExpression::FollowExpression(FollowExpression&&) noexcept = default;

@@ -5,7 +5,7 @@
 
 namespace vesk::qrv {
 
-IExpression::IExpression(ExpressionType type) : type(type) {}
+IExpression::IExpression(ExpressionType kind) : type(kind) {}
 
 IExpression::~IExpression() = default;
 

@@ -70,11 +70,11 @@ Query::Query() : model(rk::ixo::Model::create()) {
     (void)model->freeze();
 }
 
-Query::Query(const vesk::qrv::QueryConfiguration& configuration) {
-    if (!configuration)
+Query::Query(const vesk::qrv::QueryConfiguration& from) {
+    if (!from)
         throw std::invalid_argument("a query needs a configuration");
     model = rk::ixo::Model::create();
-    this->configuration = configuration->copyInto(model);
+    configuration = from->copyInto(model);
     (void)model->freeze();
 }
 

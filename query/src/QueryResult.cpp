@@ -108,12 +108,12 @@ template <class... Lists> void releaseSideBySide(Lists&... lists) {
 
 } // namespace
 
-QueryResult::QueryResult(QueryResultType type) : type(type) {}
+QueryResult::QueryResult(QueryResultType kind) : type(kind) {}
 
-QueryResult::QueryResult(QueryResultType type, const vesk::qrv::QueryConfiguration& configuration)
-    : model(rk::ixo::Model::create()), type(type) {
-    if (configuration)
-        this->configuration = configuration->copyInto(model);
+QueryResult::QueryResult(QueryResultType kind, const vesk::qrv::QueryConfiguration& from)
+    : model(rk::ixo::Model::create()), type(kind) {
+    if (from)
+        configuration = from->copyInto(model);
     (void)model->freeze();
 }
 
@@ -140,14 +140,13 @@ std::string QueryResult::toString(QueryResultType type) {
     return "";
 }
 
-void QueryResult::setQueryConfiguration(vesk::Passkey<Query>,
-                                        const vesk::qrv::QueryConfiguration& configuration) {
+void QueryResult::setQueryConfiguration(vesk::Passkey<Query>, const vesk::qrv::QueryConfiguration& from) {
     // A result made with its type only has no model yet.
     if (!model)
         model = rk::ixo::Model::create();
-    if (this->configuration && this->configuration->isLive())
-        this->configuration->destroy();
-    this->configuration = configuration ? configuration->copyInto(model) : vesk::qrv::QueryConfiguration();
+    if (configuration && configuration->isLive())
+        configuration->destroy();
+    configuration = from ? from->copyInto(model) : vesk::qrv::QueryConfiguration();
 }
 
 vesk::qrv::QueryConfiguration QueryResult::getConfiguration() const {

@@ -50,8 +50,8 @@ std::uint64_t combine(std::uint64_t h, std::uint64_t k) {
 // The walk as the rules give it: recursive, one ordered map per collection.
 class ReferenceWalk {
 public:
-    ReferenceWalk(const std::vector<Step>& outgoing, const std::vector<Step>& incoming, int depthLimit)
-        : outgoing(outgoing), incoming(incoming), depthLimit(depthLimit) {}
+    ReferenceWalk(const std::vector<Step>& outgoingSteps, const std::vector<Step>& incomingSteps, int limit)
+        : outgoing(outgoingSteps), incoming(incomingSteps), depthLimit(limit) {}
 
     void run(const IExpression& rootExpression, const std::vector<Item>& given) {
         std::vector<Item> nonNull;
