@@ -21,7 +21,7 @@ jw::filesystem::basic_path freeBackupPath(const jw::filesystem::basic_path& path
 
 } // namespace
 
-bool connectToZEL(const jw::filesystem::basic_path& path, rk::ixo::Model model,
+bool connectToZEL(const jw::filesystem::basic_path& path, const rk::ixo::Model& model,
                   rk::ixo::datasource::DataSource::ToModelSync toModel,
                   rk::ixo::datasource::DataSource::ToDataSourceSync toDataSource,
                   rk::ixo::datasource::DataSource::SyncTiming timing) {

@@ -29,7 +29,7 @@ UnresolvedRelationshipBuilder::UnresolvedRelationshipBuilder()
     : relationshipType(vesk::RelationshipType{0}),
       parentAddressResolutionStrategy(vesk::ResolutionType::FILE_PATH), relationshipOwnerIsSource(true) {}
 
-UnresolvedRelationshipBuilder::UnresolvedRelationshipBuilder(vesk::Relationship relationship)
+UnresolvedRelationshipBuilder::UnresolvedRelationshipBuilder(const vesk::Relationship& relationship)
     : UnresolvedRelationshipBuilder() {
     const vesk::Slot slot = relationship ? relationship->getSlot() : vesk::Slot();
     if (!slot)
@@ -99,7 +99,7 @@ void UnresolvedRelationshipBuilder::setDestination(vesk::Item item) {
     relationshipOwnerIsSource = false;
 }
 
-boost::uuids::uuid UnresolvedRelationshipBuilder::createIntoGraph(std::shared_ptr<Graph> graph) const {
+boost::uuids::uuid UnresolvedRelationshipBuilder::createIntoGraph(const std::shared_ptr<Graph>& graph) const {
     if (!graph)
         throw std::invalid_argument("createIntoGraph needs a graph");
     return createIntoGraph(*graph);

@@ -21,8 +21,8 @@ void ClassDefinition::addProperty(const char* name, std::uint32_t word,
                                   std::unique_ptr<kelo::KOBPropertySetter> setter) {
     // The record owns both from its first member on, and nothing after that can throw.
     auto* record = new kelo::factory::impl::PropertyImpl(name, "", word, getter.get(), setter.get());
-    getter.release();
-    setter.release();
+    (void)getter.release();
+    (void)setter.release();
     builder_.addProperty(record);
 }
 

@@ -20,7 +20,7 @@ using DataSourceCreator = std::function<void(const std::u16string& pathText, con
 // A store of another package version is moved aside to "<path>.old" (or the first free
 // "<path>.old.N" when that is taken) and a new store is made in its place. True when no file was
 // at the path before, or when one was moved aside.
-bool connectToZEL(const jw::filesystem::basic_path& path, rk::ixo::Model model,
+bool connectToZEL(const jw::filesystem::basic_path& path, const rk::ixo::Model& model,
                   rk::ixo::datasource::DataSource::ToModelSync toModel,
                   rk::ixo::datasource::DataSource::ToDataSourceSync toDataSource,
                   rk::ixo::datasource::DataSource::SyncTiming timing);

@@ -33,6 +33,7 @@ struct Registry {
         std::size_t count = 0;
         for (auto& [object, refs] : references)
             for (auto& ref : refs) {
+                // NOLINTNEXTLINE(bugprone-unhandled-exception-at-new): out of memory at exit ends the program
                 new std::shared_ptr<full::StdShareable>(std::move(ref));
                 ++count;
             }

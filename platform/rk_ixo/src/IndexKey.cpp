@@ -5,6 +5,7 @@
 
 namespace rk::ixo::detail {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): as declared
 std::size_t IndexKeyHash::operator()(const IndexKey& key) const noexcept {
     return std::visit(
         [](const auto& k) -> std::size_t {

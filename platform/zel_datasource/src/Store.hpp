@@ -22,7 +22,7 @@ namespace zel_datasource::detail {
 class Store final : public DataSource {
 public:
     // The most a store's page cache holds, in KiB.
-    static inline std::atomic<std::size_t> cacheLimitKib{512 * 1024};
+    static inline std::atomic<std::size_t> cacheLimitKib{std::size_t{512} * 1024};
 
     // Opens the store file, which `file` has checked or made; a writing store claims it.
     Store(const StoreFile& file, bool writing);

@@ -28,7 +28,7 @@ public:
     UnresolvedRelationshipBuilder();
     // Reads an unresolved relationship back; InvalidElement("Relationship") for a null relationship
     // or one without a slot.
-    explicit UnresolvedRelationshipBuilder(vesk::Relationship relationship);
+    explicit UnresolvedRelationshipBuilder(const vesk::Relationship& relationship);
     UnresolvedRelationshipBuilder(UnresolvedRelationshipBuilder&& other) noexcept;
     UnresolvedRelationshipBuilder& operator=(UnresolvedRelationshipBuilder&& other) noexcept;
     ~UnresolvedRelationshipBuilder() override;
@@ -64,7 +64,7 @@ public:
     // and a new relationship.
     boost::uuids::uuid createIntoGraph(Graph& graph) const;
     // std::invalid_argument for an empty pointer, before anything is made.
-    boost::uuids::uuid createIntoGraph(std::shared_ptr<Graph> graph) const;
+    boost::uuids::uuid createIntoGraph(const std::shared_ptr<Graph>& graph) const;
 
 private:
     vesk::RelationshipType relationshipType;

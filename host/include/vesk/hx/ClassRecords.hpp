@@ -16,12 +16,14 @@
 // when the host first needs it.
 namespace vesk::hx {
 
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments name a class and a template argument
 #define VESK_HX_RECORD(Record, Native)                                                                       \
     class Record : public kelo::factory::StdShareableHandleClassInfo<Native> {                               \
     public:                                                                                                  \
         using StdShareableHandleClassInfo::StdShareableHandleClassInfo;                                      \
         void defineClass(kelo::KOBClassBuilder& builder) override;                                           \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 VESK_HX_RECORD(KobGraph, vesk::qrv::Graph);
 VESK_HX_RECORD(KobExpressionFactory, vesk::qrv::ExpressionFactory);

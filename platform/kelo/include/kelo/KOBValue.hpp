@@ -1,7 +1,7 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 struct evArray_tag;
 
@@ -19,15 +19,8 @@ public:
         return v;
     }
 
-    evArray_tag* getArray() const noexcept {
-        evArray_tag* a = nullptr;
-        std::memcpy(&a, &word_, sizeof a);
-        return a;
-    }
-    void setArray(evArray_tag* array) noexcept {
-        word_ = 0;
-        std::memcpy(&word_, &array, sizeof array);
-    }
+    evArray_tag* getArray() const noexcept { return std::bit_cast<evArray_tag*>(word_); }
+    void setArray(evArray_tag* array) noexcept { word_ = std::bit_cast<std::uint64_t>(array); }
     std::uint64_t getWord() const noexcept { return word_; }
     void setWord(std::uint64_t word) noexcept { word_ = word; }
 

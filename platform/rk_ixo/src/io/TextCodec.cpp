@@ -24,15 +24,15 @@ struct EscapeTable {
         set('\n', "\n", "&#10;", "\\n");
     }
     constexpr void set(char c, const char* xmlText, const char* xmlAttribute, const char* json) {
-        forms[static_cast<int>(c)][0] = xmlText;
-        forms[static_cast<int>(c)][1] = xmlAttribute;
-        forms[static_cast<int>(c)][2] = json;
+        forms[static_cast<unsigned char>(c)][0] = xmlText;
+        forms[static_cast<unsigned char>(c)][1] = xmlAttribute;
+        forms[static_cast<unsigned char>(c)][2] = json;
     }
 };
 constexpr EscapeTable kEscapes;
 
 void appendEscapedAscii(std::string& out, char c, Escape escape) {
-    if (const char* form = kEscapes.forms[static_cast<int>(c)][static_cast<int>(escape)])
+    if (const char* form = kEscapes.forms[static_cast<unsigned char>(c)][static_cast<int>(escape)])
         out += form;
     else
         out += c;
@@ -94,7 +94,7 @@ struct HexTable {
             value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
                        : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
                        : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
-                                              : -1;
+                                              : static_cast<signed char>(-1);
     }
 };
 constexpr HexTable kHexTable;

@@ -335,7 +335,7 @@ bool XmlTokenizer::doctype() {
     for (std::size_t i = position_ + 9; i < size_; ++i) {
         const char c = buffer_[i];
         if (quote != 0) {
-            quote = c == quote ? 0 : quote;
+            quote = c == quote ? '\0' : quote;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '[') {

@@ -70,9 +70,9 @@ public:
     // Throws HostError for a type text the host does not know (the string types need
     // detail::initStringDataTypes first) or "void" anywhere but the result.
     template <class... Types>
-    static std::unique_ptr<KOBSignature> createSignature(std::string_view description,
-                                                         std::string_view resultType, OwningClass owningClass,
-                                                         const Types&... argumentTypes) {
+    static std::unique_ptr<KOBSignature>
+    createSignature(std::string_view description, std::string_view resultType, const OwningClass& owningClass,
+                    const Types&... argumentTypes) {
         static_assert(sizeof...(Types) <= 7, "at most seven arguments");
         std::vector<std::string> arguments;
         (arguments.emplace_back(std::string_view(argumentTypes)), ...);

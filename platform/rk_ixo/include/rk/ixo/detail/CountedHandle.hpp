@@ -15,6 +15,7 @@ public:
     }
     CountedHandle(const CountedHandle& other) noexcept : CountedHandle(other.p_) {}
     CountedHandle(CountedHandle&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): taking the new reference first covers it
     CountedHandle& operator=(const CountedHandle& other) noexcept {
         // The new reference first: other may be held only by what the old one frees.
         if (other.p_ != nullptr)

@@ -16,6 +16,7 @@ namespace rk::ixo::detail {
 using IndexKey = std::variant<Uuid, std::string, std::u16string, const void*>;
 
 struct IndexKeyHash {
+    // NOLINTNEXTLINE(bugprone-exception-escape): a held key is never valueless, its hash throws nothing
     std::size_t operator()(const IndexKey& key) const noexcept;
 };
 

@@ -12,7 +12,7 @@ namespace rk::ixo::io::msg {
 #define RK_IXO_IO_MESSAGE(Name, Count)                                                                       \
     struct Name : lumvrex::BaseMsgID {                                                                       \
         template <class... A> explicit Name(A&&... a) : lumvrex::BaseMsgID("rkx:io", #Name, Count) {         \
-            static_assert(sizeof...(A) == Count, "rkx:io:" #Name " takes " #Count " arguments");             \
+            static_assert(sizeof...(A) == (Count), "rkx:io:" #Name " takes " #Count " arguments");           \
             std::size_t i = 0;                                                                               \
             ((args[i++] = Arg(std::forward<A>(a))), ...);                                                    \
         }                                                                                                    \
