@@ -24,7 +24,7 @@
 #endif
 #ifdef VESK_SOAK_ASAN
 // From sanitizer/allocator_interface.h, which not every compiler installs.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(); // NOLINT(bugprone-reserved-identifier)
 #else
 // Without ASan the C library's figures include the chunks its thread caches keep, which grow for a
 // while after any warm-up: the program's own allocations are counted here instead.

@@ -18,7 +18,7 @@ class ArtifactUtilsTest : public ItemWorld {
 public:
     // An element whose file is gone from under it, as a store or a file can leave one.
     Artifact parentless(const std::u16string& address) const {
-        const Artifact a = foreignFile(address, foreignStorage("ws"));
+        Artifact a = foreignFile(address, foreignStorage("ws"));
         a.get()->setValue(Artifact::metaClass().findProperty(u"IsFile"),
                           rk::ixo::Value(rk::ixo::meta::Type::boolean(), false));
         return a;

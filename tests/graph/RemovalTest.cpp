@@ -57,6 +57,7 @@ TEST_F(RemovalTest, RemovingAFileTakesItsNestedContentsAndTombstonesEveryId) {
     draw(E2, R::REQUIRES, H);
     const std::vector<vesk::Artifact> gone = {F, E1, E2, E3};
     std::vector<Uuid> ids;
+    ids.reserve(gone.size());
     for (const auto& a : gone)
         ids.push_back(a->getId());
 
@@ -228,11 +229,11 @@ TEST_F(RemovalTest, RemovingOrMovingAnItemThatRepeatsAnotherOnesIdLeavesTheOther
     using W = RemovalTest;
     // As a load leaves them: two files with one id, indexed by the first in model order.
     const auto fileTwin = [](W& w) {
-        const auto twin = vesk::Artifact::Builder(w.model())
-                              .doSetAddress(u"/p/twin.mdl")
-                              .doSetStorage(w.ws)
-                              .doSetId(w.F->getId())
-                              .create();
+        auto twin = vesk::Artifact::Builder(w.model())
+                        .doSetAddress(u"/p/twin.mdl")
+                        .doSetStorage(w.ws)
+                        .doSetId(w.F->getId())
+                        .create();
         w.graph->getArtifactIndex().populateAll();
         return twin;
     };
@@ -257,7 +258,7 @@ TEST_F(RemovalTest, RemovingOrMovingAnItemThatRepeatsAnotherOnesIdLeavesTheOther
          [](W& w) { return w.graph->getArtifactByAddress(u"/p/f.mdl", "ws"); }},
         {"task evidence", [](W& w) { return w.T; },
          [](W& w) {
-             const auto twin = w.task("twin");
+             auto twin = w.task("twin");
              twin->setId(w.T->getId());
              return twin;
          },
@@ -267,7 +268,7 @@ TEST_F(RemovalTest, RemovingOrMovingAnItemThatRepeatsAnotherOnesIdLeavesTheOther
          [](W& w) { return w.graph->getTaskEvidenceByCustomId("sim", "T"); }},
         {"storage", [](W& w) { return w.ws; },
          [](W& w) {
-             const auto twin = w.storage("twin");
+             auto twin = w.storage("twin");
              twin->setId(w.ws->getId());
              return twin;
          },
@@ -278,7 +279,7 @@ TEST_F(RemovalTest, RemovingOrMovingAnItemThatRepeatsAnotherOnesIdLeavesTheOther
         {"shared property",
          [](W& w) { return w.graph->addSharedProperty(w.foreignProperty("owner", u"me")); },
          [](W& w) {
-             const auto twin = w.graph->addSharedProperty(w.foreignProperty("twin", u"x"));
+             auto twin = w.graph->addSharedProperty(w.foreignProperty("twin", u"x"));
              twin->setId(vesk::SharedProperty::createId("owner", u"me"));
              return twin;
          },

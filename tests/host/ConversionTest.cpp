@@ -294,7 +294,7 @@ TEST_F(Conversion, TheHostHoldsOneReferencePerReturnAndTheNativeDiesWithItsLastO
         Value graph = host->construct("vesk.Graph");
         native = nativeOf(graph)->weak_from_this();
         EXPECT_EQ(kelo::factory::full::heldReferences(native.lock().get()), 1u);
-        Value copy = graph;
+        Value copy = graph; // NOLINT(performance-unnecessary-copy-initialization): the copy holds it
         EXPECT_FALSE(native.expired());
     }
     EXPECT_TRUE(native.expired());

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 // A fresh host with the module loaded, as a host script starts; every host value a test made
 // must be gone at its end, so that no binding outlives it.
@@ -49,7 +50,7 @@ protected:
 // deriving the file, the file containing its element.
 struct HostProject {
     explicit HostProject(kelo::testhost::TestHost& h, kelo::testhost::Value graphValue)
-        : host(h), graph(graphValue) {
+        : host(h), graph(std::move(graphValue)) {
         using namespace kelo::testhost;
         vesk::ArtifactStorage outside =
             vesk::ArtifactStorage::Builder(elsewhere).doSetCustomId("ws").create();

@@ -349,7 +349,7 @@ protected:
     vesk::qrv::QueryConfigurationFactory configurations;
 
     vesk::qrv::QueryConfiguration configuration(const std::u16string& name, const vesk::Item& start) const {
-        const vesk::qrv::QueryConfiguration out = configurations.createNamedQueryConfiguration(name);
+        vesk::qrv::QueryConfiguration out = configurations.createNamedQueryConfiguration(name);
         if (name.find(u"_Unit") != std::u16string::npos)
             out->setParameter(u"StartPointUuid", vesk::qrv::uuidToUString(start.get()->getUuid()));
         return out;

@@ -68,13 +68,13 @@ protected:
     }
 
     vesk::Artifact file(const std::u16string& address, const std::string& type = "kf_model_file") const {
-        const vesk::Artifact made = native->try_createArtifact(address, storage).first;
+        vesk::Artifact made = native->try_createArtifact(address, storage).first;
         made->setType(type);
         return made;
     }
     vesk::Artifact child(const vesk::Artifact& parent, const std::u16string& address,
                          const std::string& type = "kf_subsystem") const {
-        const vesk::Artifact made = native->try_createArtifact(address, parent).first;
+        vesk::Artifact made = native->try_createArtifact(address, parent).first;
         made->setType(type);
         return made;
     }

@@ -18,19 +18,19 @@ struct OneUnit {
     Artifact t = testCase("t");
 
     Artifact testCase(const std::string& address) {
-        const Artifact test = p.element(tests, "kf_test_case", address);
+        Artifact test = p.element(tests, "kf_test_case", address);
         p.traces(test, top);
         return test;
     }
     // A result file, written with that time unless it is to be missing.
     Artifact resultFile(const std::string& name, std::optional<std::int64_t> micros) {
-        const Artifact file = p.file("kf_result_file", name);
+        Artifact file = p.file("kf_result_file", name);
         if (micros)
             p.touch(file, *micros);
         return file;
     }
     Artifact result(const Artifact& container, const std::string& address, const Artifact& of) {
-        const Artifact r = p.inside(container, "kf_test_case_result", address);
+        Artifact r = p.inside(container, "kf_test_case_result", address);
         p.traces(r, of);
         return r;
     }

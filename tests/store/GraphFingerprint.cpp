@@ -267,7 +267,7 @@ void GraphFingerprint::lookups(std::string& out) {
     }
     for (const auto& [t, c] : knowledge_.tasks) {
         const vesk::TaskEvidence found = graph_.getTaskEvidenceByCustomId(t, c);
-        out += "task " + t + ":" + c + ": " + describeItem(found) + "\n";
+        out += "task " + t + ":" + c + ": " + describeItem(found) + "\n"; // NOLINT(performance-*)
         byId(found);
     }
     for (const auto& [n, v] : knowledge_.properties) {
@@ -366,8 +366,12 @@ void GraphFingerprint::rules(std::string& out) {
 
 void GraphFingerprint::files(std::string& out) {
     const std::string model = boost::uuids::to_string(graph_.getModel()->getUuid());
-    for (auto [format, save, load] : {std::tuple{"xml", &Graph::saveAsXml, &Graph::loadFromXml},
-                                      std::tuple{"json", &Graph::saveAsJson, &Graph::loadFromJson}}) {
+    for (const auto& files : {std::tuple{"xml", &Graph::saveAsXml, &Graph::loadFromXml},
+                              std::tuple{"json", &Graph::saveAsJson, &Graph::loadFromJson}}) {
+        // Named apart: clang-14 cannot capture a structured binding in a lambda.
+        const char* format = std::get<0>(files);
+        const auto save = std::get<1>(files);
+        const auto load = std::get<2>(files);
         const std::filesystem::path file = scratch_ / (std::string("fingerprint.") + format);
         bool saved = false;
         out += std::string("save as ") + format + ": " +

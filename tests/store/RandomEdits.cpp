@@ -175,7 +175,9 @@ Edit RandomEdits::createElement(Graph& reference) {
     return {"create element " + key.text() + " " + type + (contained ? " contained" : ""),
             [=](Graph& g, const std::filesystem::path&) {
                 const vesk::Artifact file = vesk::qrv::toArtifact(resolve(g, parent));
-                const auto [made, created] = g.try_createArtifact(key.address, file);
+                const auto attempt = g.try_createArtifact(key.address, file);
+                const vesk::Artifact& made = attempt.first;
+                const bool created = attempt.second;
                 std::string out = answer(made) + " " + std::to_string(created);
                 if (made && created) {
                     made->setType(type);
@@ -259,10 +261,12 @@ Edit RandomEdits::sharedProperty(Graph& reference) {
                 reference.getSharedPropertyIndex().findById(vesk::SharedProperty::createId(n, v));
             p != nullptr && *p)
             held.emplace_back(n, v);
-    const auto [name, value] =
+    const std::pair<std::string, std::u16string> chosen =
         !held.empty() && chance(0.8)
             ? pick(held)
             : std::pair<std::string, std::u16string>(pick(kPropertyNames), pick(kPropertyValues));
+    const std::string& name = chosen.first;
+    const std::u16string& value = chosen.second;
     const std::string otherName = pick(kPropertyNames);
     const std::u16string otherValue = pick(kPropertyValues);
     const ItemKey item = anyItem(reference);

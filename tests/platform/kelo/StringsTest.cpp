@@ -50,7 +50,7 @@ TEST(TextListErrors, AreHostErrorsThatNameTheCell) {
         FAIL() << "no error";
     } catch (const HostError& e) {
         EXPECT_EQ(e.identifier(), "kelo:factory:mustBeString");
-        EXPECT_NE(std::string(e.what()).find("1"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find('1'), std::string::npos) << e.what();
     }
     EXPECT_EQ(hostErrorId([] { errorMustBeCellArray(); }), "kelo:factory:mustBeCellArray");
     // Scripts catch them as runtime errors too.

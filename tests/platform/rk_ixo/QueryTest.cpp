@@ -42,6 +42,7 @@ TEST(Query, MergesSubclassesInCreationOrder) {
 TEST(Query, OffsetAndLimitWindowTheResults) {
     Model m = Model::create();
     std::vector<ModelElement> made;
+    made.reserve(5);
     for (int i = 0; i < 5; ++i)
         made.push_back(vesk::Artifact::Builder(m).doSetType("t").create());
     Query<vesk::Artifact> q(m);
@@ -74,6 +75,7 @@ TEST(Query, IndexKeepsModelOrderWhenAnOlderElementChangesKey) {
 TEST(Query, BulkReadContinuesAStepwiseWalk) {
     Model m = Model::create();
     std::vector<vesk::Artifact> made;
+    made.reserve(150);
     for (int i = 0; i < 150; ++i)
         made.push_back(vesk::Artifact::Builder(m).doSetType("t").create());
     for (int i : {2, 3, 70, 149})

@@ -49,8 +49,9 @@ TEST(Handles, DestroyedElementIsDeadAndItsHandleStaysSafe) {
     m->destroyElement(*t.get());
     EXPECT_EQ(m->size(), 1u) << "destroying again does nothing";
     {
-        TaskEvidence copy = t;
-        ModelElement generic = copy;
+        // Copies on purpose: each takes a reference.
+        TaskEvidence copy = t;       // NOLINT(performance-unnecessary-copy-initialization)
+        ModelElement generic = copy; // NOLINT(performance-unnecessary-copy-initialization)
         EXPECT_EQ(t.get()->referenceCount(), 3u);
     }
     EXPECT_EQ(t.get()->referenceCount(), 1u);
@@ -148,7 +149,7 @@ TEST(Handles, EndOfTheModelKillsEveryElementAndOutsideHandlesSurvive) {
 TEST(Handles, ModelWithoutOutsideHandlesFreesEverything) {
     // Nothing to look at afterwards: the sanitizers report what the model's end frees twice or never.
     Model m = Model::create();
-    Population{m};
+    Population{m}; // NOLINT(bugprone-unused-raii): made and dropped at once, on purpose
     m = Model();
     EXPECT_FALSE(m);
 }

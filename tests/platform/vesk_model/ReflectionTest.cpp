@@ -214,7 +214,11 @@ TEST(Reflection, SetValueOfAnIndexedPropertyMovesTheElementInItsIndex) {
         {Item::id(), uuidValue(Uuid{}), uuidValue(kSomeId)},
         {Artifact::parentArtifact(), ref(Artifact()), ref(file)},
     };
-    for (const auto& [p, before, after] : writes) {
+    for (const auto& write : writes) {
+        // Named apart: clang-14 cannot capture a structured binding in a lambda.
+        const Property& p = std::get<0>(write);
+        const Value& before = std::get<1>(write);
+        const Value& after = std::get<2>(write);
         const auto selects = [&](const Value& v) {
             Query<Artifact> q(m);
             q.constrain(p, 0, v);

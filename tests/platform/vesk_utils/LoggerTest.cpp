@@ -27,7 +27,6 @@ using namespace vesk::utils;
 constexpr int INFO = static_cast<int>(LogLevel::INFO);
 constexpr int WARN = static_cast<int>(LogLevel::WARN);
 constexpr int ERROR = static_cast<int>(LogLevel::ERROR);
-constexpr int FATAL = static_cast<int>(LogLevel::FATAL);
 
 const std::regex isoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
 
@@ -206,6 +205,7 @@ TEST_F(Logging, ConcurrentRecordsStayWhole) {
     constexpr int threads = 8;
     constexpr int perThread = 200;
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([t] {
             const Logger worker("worker" + std::to_string(t), false);

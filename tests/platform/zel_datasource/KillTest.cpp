@@ -219,7 +219,7 @@ TEST_F(StoreTest, AWriterKilledDuringATransactionLeavesNoneOfIt) {
     // SQLite's default cache, so that the open transaction spills into the log before the kill.
     struct SmallCache {
         SmallCache() { zel_datasource::DataSource::limitPageCache(2048); }
-        ~SmallCache() { zel_datasource::DataSource::limitPageCache(512 * 1024); }
+        ~SmallCache() { zel_datasource::DataSource::limitPageCache(std::size_t{512} * 1024); }
     } smallCache;
     killWhenReady(
         [&file](Model& m) {
@@ -233,7 +233,7 @@ TEST_F(StoreTest, AWriterKilledDuringATransactionLeavesNoneOfIt) {
             makeRuns(m, 1000, 6000, 600); // some megabytes, past SQLite's page cache
             std::error_code ec;
             const auto log = std::filesystem::file_size(jw::i18n::to_string(file) + "-wal", ec);
-            if (ec || log < 1024 * 1024)
+            if (ec || log < std::uintmax_t{1024} * 1024)
                 ::_exit(2); // nothing spilled: the case this test is for did not happen
         },
         file);
