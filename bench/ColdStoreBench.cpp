@@ -277,6 +277,7 @@ Built buildStore(const std::string& store, std::size_t relationships) {
     columns = sqlite3_column_count(q);
     while (sqlite3_step(q) == SQLITE_ROW) {
         std::vector<std::string> row;
+        row.reserve(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c)
             row.emplace_back(static_cast<const char*>(sqlite3_column_blob(q, c)) == nullptr
                                  ? std::string()

@@ -136,12 +136,14 @@ int drive(const char* self, const std::string& out) {
             double peak = 0, heap = 0;
             if (std::sscanf(line.c_str(), "%lf %lf", &peak, &heap) != 2)
                 throw std::runtime_error(std::string(f) + " printed " + line);
-            std::printf("%zu items: %-12s peak %6.0f bytes per item, heap %6.0f\n", items, f,
-                        peak / static_cast<double>(items), heap / static_cast<double>(items));
+            const double perItemPeak = peak / static_cast<double>(items);
+            const double perItemHeap = heap / static_cast<double>(items);
+            std::printf("%zu items: %-12s peak %6.0f bytes per item, heap %6.0f\n", items, f, perItemPeak,
+                        perItemHeap);
             std::fflush(stdout);
             entries.push_back(bench::entry(f, items, 0,
-                                           ", \"peak_bytes_per_item\": " + std::to_string(peak / items) +
-                                               ", \"heap_bytes_per_item\": " + std::to_string(heap / items)));
+                                           ", \"peak_bytes_per_item\": " + std::to_string(perItemPeak) +
+                                               ", \"heap_bytes_per_item\": " + std::to_string(perItemHeap)));
         }
     }
     bench::writeJson(self, out, entries);
