@@ -1,5 +1,5 @@
 #include "EditingFixture.hpp"
-#include "TempDir.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <vesk/qrv/QueryResult.hpp>
 #include <vesk/qrv/UnresolvedRelationshipBuilder.hpp>
@@ -208,11 +208,11 @@ public:
         vesk::testhooks::setDerivationFlag(G, true);
     }
 
-    TempDir dir;
+    ScratchDir dir;
     vesk::Artifact K;
 
     std::u16string pathFor(const Format& format, const std::string& name = "graph") const {
-        return TempDir::text(dir / (name + format.extension));
+        return dir.u16(name + format.extension);
     }
     std::u16string saved(const Format& format) const {
         const std::u16string path = pathFor(format);
@@ -393,10 +393,10 @@ public:
         build();
         fill();
     }
-    std::string goodText(const Format& format) const { return TempDir::read(fs::path(saved(format))); }
+    std::string goodText(const Format& format) const { return readFile(fs::path(saved(format))); }
     const Format& other(const Format& format) const { return &format == &kXml ? kJson : kXml; }
 
-    std::u16string store = TempDir::text(dir / "graph.db");
+    std::u16string store = dir.u16("graph.db");
 };
 
 struct BadFile {
@@ -451,7 +451,7 @@ TEST_F(StoredGraph, AFileThatDoesNotLoadGetsItsErrorAndLeavesGraphAndStoreAsThey
             const std::u16string path = pathFor(*f, "bad");
             fs::remove(fs::path(path));
             if (bad.content)
-                TempDir::write(fs::path(path), bad.content(*f));
+                writeFile(fs::path(path), bad.content(*f));
             const Raised error = raised([&] { ((*graph).*f->load)(path); });
             EXPECT_EQ(error.errorId, std::string("rkx:io:") + (f == &kXml ? bad.xmlError : bad.jsonError));
             ASSERT_FALSE(error.args.empty());
@@ -530,7 +530,7 @@ private:
 TEST_F(PersistenceTest, AFailedSaveLeavesWhatWasAtThePath) {
     const fs::path folder = dir / "folder";
     fs::create_directory(folder);
-    TempDir::write(folder / "inside", "kept");
+    writeFile(folder / "inside", "kept");
     const fs::path old = dir / "old";
     const struct {
         const char* label;
@@ -543,12 +543,12 @@ TEST_F(PersistenceTest, AFailedSaveLeavesWhatWasAtThePath) {
         {"path is a folder", folder,
          [&] {
              EXPECT_TRUE(fs::is_directory(folder));
-             EXPECT_EQ(TempDir::read(folder / "inside"), "kept");
+             EXPECT_EQ(readFile(folder / "inside"), "kept");
          },
          RLIM_INFINITY},
         {"write cut short", old,
          [&] {
-             EXPECT_EQ(TempDir::read(old), "old content");
+             EXPECT_EQ(readFile(old), "old content");
              EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
                  << "nothing left beside it";
          },
@@ -557,7 +557,7 @@ TEST_F(PersistenceTest, AFailedSaveLeavesWhatWasAtThePath) {
     for (const auto& c : cases) {
         for (const Format* format : kFormats) {
             SCOPED_TRACE(std::string(c.label) + " as " + format->name);
-            TempDir::write(old, "old content");
+            writeFile(old, "old content");
             Raised error;
             {
                 const FileSizeLimit limit(c.limit);

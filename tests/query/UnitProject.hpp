@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../graph/TempDir.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <vesk/qrv/Connection.hpp>
 #include <vesk/qrv/Graph.hpp>
@@ -45,8 +45,7 @@ public:
 
     // A file artifact in the scratch folder; not written to disk unless touched.
     Artifact file(const std::string& type, const std::string& name) {
-        return keep(name,
-                    typed(graph_.try_createArtifact(TempDir::text(folder_ / name), storage_).first, type));
+        return keep(name, typed(graph_.try_createArtifact(folder_.u16(name), storage_).first, type));
     }
     Artifact element(const Artifact& parent, const std::string& type, const std::string& address) {
         return keep(address,
@@ -62,7 +61,7 @@ public:
     // Writes the file with that modification time.
     void touch(const Artifact& file, std::int64_t micros) {
         const jw::filesystem::basic_path path(file->getAddress());
-        TempDir::write(path.std_path(), "results");
+        writeFile(path.std_path(), "results");
         ASSERT_TRUE(
             jw::filesystem::set_last_write_time(path, jw::filesystem::file_time::from_micros(micros)));
     }
@@ -114,7 +113,7 @@ private:
 
     Graph& graph_;
     rk::ixo::Model scratch_ = rk::ixo::Model::create();
-    TempDir folder_;
+    ScratchDir folder_;
     ArtifactStorage storage_;
     std::map<std::string, Item> items_;
 };
