@@ -1,11 +1,11 @@
 #include "EditingFixture.hpp"
+#include "support/DataSourceDouble.hpp"
 #include "support/ScratchDir.hpp"
 
 #include <vesk/qrv/QueryResult.hpp>
 #include <vesk/qrv/UnresolvedRelationshipBuilder.hpp>
 
 #include <jw/i18n/convert.hpp>
-#include <rk/ixo/datasource/DataSource.hpp>
 #include <rk/ixo/query/Query.hpp>
 
 #include <boost/uuid/uuid_io.hpp>
@@ -325,7 +325,7 @@ TEST_F(PersistenceTest, ALoadKeepsTheLiveQueryCache) {
 }
 
 // A store that notes what it is told, and refuses new elements when asked to.
-class RecordingStore : public rk::ixo::datasource::DataSource {
+class RecordingStore : public DataSourceDouble {
 public:
     std::string calls;
     bool refusing = false;
@@ -338,15 +338,7 @@ public:
     void allElementsDestroyed() override { note("all destroyed"); }
     void beginTransaction() override { note("begin"); }
     void commitTransaction() override { note("commit"); }
-    void elementChanged(const rk::ixo::ModelElementImpl&, const rk::ixo::meta::Property&) override {}
     void elementDestroyed(const rk::ixo::ModelElementImpl&) override { note("destroyed"); }
-    rk::ixo::ModelElementImpl* loadByUuid(rk::ixo::ModelImpl&, const rk::ixo::Uuid&) override {
-        return nullptr;
-    }
-    void loadByKey(rk::ixo::ModelImpl&, const std::vector<const rk::ixo::meta::MetaClass*>&,
-                   const rk::ixo::meta::Property&, const rk::ixo::Value&) override {}
-    void resolve(rk::ixo::ModelImpl&, rk::ixo::ModelElementImpl&) override {}
-    void detach() override {}
 
 private:
     // Repeats show once, so that the order reads at a glance.
