@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ScratchDir.hpp"
+#include "ScratchDir.hpp"
 
 #include <vesk/qrv/Connection.hpp>
 #include <vesk/qrv/Graph.hpp>
