@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScratchDir.hpp"
+
 #include <rk/ixo/Uuid.hpp>
 
 #include <benchmark/benchmark.h>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,21 +57,8 @@ inline std::vector<rk::ixo::Uuid> shuffled(std::vector<rk::ixo::Uuid> ids, unsig
 }
 
 // A folder for store files, removed when the program ends.
-class ScratchDir {
-public:
-    ScratchDir()
-        : path_(std::filesystem::temp_directory_path() / ("vesk_bench_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline ScratchDir& scratch() {
-    static ScratchDir dir;
+inline const vesk::qrv::test::ScratchDir& scratch() {
+    static const vesk::qrv::test::ScratchDir dir("vesk_bench");
     return dir;
 }
 

@@ -3,6 +3,7 @@
 // a session holds after its first question), and answered from the cache. Unit questions go to the
 // units in turn, so every unit's answers are computed and, in the cached run, kept.
 #include "BenchSupport.hpp"
+#include "support/ProjectBuilder.hpp"
 
 #include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/Graph.hpp>
@@ -11,12 +12,10 @@
 #include <vesk/qrv/QueryConfigurationFactory.hpp>
 #include <vesk/qrv/QueryResult.hpp>
 
-#include <jw/filesystem/operations.hpp>
 #include <jw/i18n/convert.hpp>
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,8 +24,6 @@
 namespace {
 
 using vesk::Artifact;
-using vesk::Item;
-using vesk::RelationshipType;
 
 constexpr int kSubsystems = 4; // under the top block diagram, each with as many below it
 constexpr int kRequirements = 10;
@@ -39,15 +36,13 @@ constexpr std::uint64_t kDay = 1710374400000ULL;
 // steps and 16 verification links, and 32 results in 4 result sets.
 class Project {
 public:
-    explicit Project(int units) : graph_(std::make_unique<vesk::qrv::Graph>(u"", false)) {
-        storage_ =
-            graph_->addStorage(vesk::ArtifactStorage::Builder(scratch_).doSetCustomId("bench").create());
-        const Artifact library = file("kf_library_file", "lib.slx");
-        lib_ = element(library, "kf_block_diagram", "lib");
-        share(lib_, "component", u"lib");
+    explicit Project(int units)
+        : graph_(std::make_unique<vesk::qrv::Graph>(u"", false)), p_(*graph_, "bench") {
+        const Artifact library = p_.file("kf_library_file", "lib.slx");
+        lib_ = p_.element(library, "kf_block_diagram", "lib");
+        p_.share(lib_, "component", u"lib");
         for (int i = 0; i < 10; ++i)
-            relate(lib_, RelationshipType::CONTAINS,
-                   element(library, "kf_subsystem", "lib/B" + std::to_string(i)));
+            p_.inside(lib_, "kf_subsystem", "lib/B" + std::to_string(i));
         for (int u = 0; u < units; ++u)
             addUnit(std::string("u").append(std::to_string(u)));
         artifacts_ = vesk::qrv::collectAllArtifacts(graph_->getModel()).size();
@@ -60,113 +55,68 @@ public:
 
 private:
     void addUnit(const std::string& name) {
-        const Artifact model = file("kf_model_file", name + ".mdl");
-        const Artifact top = element(model, "kf_block_diagram", name);
-        relate(model, RelationshipType::CONTAINS, top);
-        share(top, "unit", jw::i18n::to_ustring(name));
+        const Artifact model = p_.file("kf_model_file", name + ".mdl");
+        const Artifact top = p_.inside(model, "kf_block_diagram", name);
+        p_.share(top, "unit", jw::i18n::to_ustring(name));
         std::vector<Artifact> leaves;
         for (int i = 0; i < kSubsystems; ++i) {
-            const Artifact sub = element(model, "kf_subsystem", name + "/S" + std::to_string(i));
-            relate(top, RelationshipType::CONTAINS, sub);
-            relate(sub, RelationshipType::REQUIRES, lib_);
-            for (int j = 0; j < kSubsystems; ++j) {
-                leaves.push_back(element(model, "kf_subsystem",
-                                         name + "/S" + std::to_string(i) + "/" + std::to_string(j)));
-                relate(sub, RelationshipType::CONTAINS, leaves.back());
-            }
+            const Artifact sub = p_.inside(top, "kf_subsystem", name + "/S" + std::to_string(i));
+            p_.require(sub, lib_);
+            for (int j = 0; j < kSubsystems; ++j)
+                leaves.push_back(p_.inside(sub, "kf_subsystem",
+                                           name + "/S" + std::to_string(i) + "/" + std::to_string(j)));
         }
         // A reference into the previous unit's model, which the design does not enter.
         if (!units_.empty())
-            relate(leaves.front(), RelationshipType::REQUIRES, units_.back());
+            p_.require(leaves.front(), units_.back());
 
-        const Artifact reqFile = file("kf_req_file", name + ".slreqx");
-        const Artifact linkFile = file("kf_link_file", name + ".slmx");
+        const Artifact reqFile = p_.file("kf_req_file", name + ".slreqx");
+        const Artifact linkFile = p_.file("kf_link_file", name + ".slmx");
         std::vector<Artifact> reqs;
         for (int r = 0; r < kRequirements; ++r) {
-            reqs.push_back(element(reqFile, "kf_req", name + "/REQ-" + std::to_string(r)));
-            relate(reqFile, RelationshipType::CONTAINS, reqs.back());
-            link(linkFile, name + "/impl-" + std::to_string(r), u"Implement",
-                 leaves[static_cast<std::size_t>(r)], reqs.back());
+            reqs.push_back(p_.inside(reqFile, "kf_req", name + "/REQ-" + std::to_string(r)));
+            p_.link(linkFile, name + "/impl-" + std::to_string(r), u"Implement",
+                    leaves[static_cast<std::size_t>(r)], reqs.back());
         }
 
-        const Artifact testFile = file("kf_test_file", name + "_tests.mldatx");
+        const Artifact testFile = p_.file("kf_test_file", name + "_tests.mldatx");
         std::vector<Artifact> tests;
         for (int t = 0; t < kTestCases; ++t) {
             const std::string tn = name + "/T" + std::to_string(t);
-            tests.push_back(element(testFile, "kf_test_case", tn));
-            relate(testFile, RelationshipType::CONTAINS, tests.back());
-            relate(tests.back(), RelationshipType::TRACES, top);
+            tests.push_back(p_.inside(testFile, "kf_test_case", tn));
+            p_.traces(tests.back(), top);
             for (int s = 0; s < 2; ++s) {
-                const Artifact step = element(testFile, "kf_test_step", tn + "/step" + std::to_string(s));
-                relate(tests.back(), RelationshipType::CONTAINS, step);
-                link(linkFile, tn + "/verify" + std::to_string(s), u"Verify", step,
-                     reqs[static_cast<std::size_t>(t + s) % reqs.size()]);
+                const Artifact step =
+                    p_.inside(tests.back(), "kf_test_step", tn + "/step" + std::to_string(s));
+                p_.link(linkFile, tn + "/verify" + std::to_string(s), u"Verify", step,
+                        reqs[static_cast<std::size_t>(t + s) % reqs.size()]);
             }
         }
 
         for (int r = 0; r <= kRuns; ++r) {
             const std::string rn = name + "_run" + std::to_string(r);
-            const Artifact results = file("kf_result_file", rn + ".mldatx");
-            const Artifact set = element(results, "kf_test_resultset", rn);
-            relate(results, RelationshipType::CONTAINS, set);
+            const Artifact results = p_.file("kf_result_file", rn + ".mldatx");
+            const Artifact set = p_.inside(results, "kf_test_resultset", rn);
             if (r < kRuns) {
-                const vesk::TaskEvidence sim = graph_->try_createTaskEvidence("kf_test_sim", rn).first;
-                sim->setTime(kDay + static_cast<std::uint64_t>(r) * 60000);
-                sim->setPropertyValue(u"ExportTimeStamp", jw::i18n::to_ustring(std::to_string(kDay + r)));
-                relate(sim, RelationshipType::DERIVES, set);
+                const std::u16string stamp = jw::i18n::to_ustring(std::to_string(kDay + r));
+                p_.derives(p_.simulation(rn, kDay + static_cast<std::uint64_t>(r) * 60000, stamp.c_str()),
+                           set);
             } else {
-                touch(results);
+                // The bench session's file, an hour before the simulations.
+                p_.touch(results, static_cast<std::int64_t>(kDay - 3600000) * 1000);
             }
             for (std::size_t t = 0; t < tests.size(); ++t) {
-                const Artifact result = element(results, "kf_test_case_result", rn + "/" + std::to_string(t));
+                const Artifact result = p_.inside(set, "kf_test_case_result", rn + "/" + std::to_string(t));
                 if (r < kRuns)
                     result->setPropertyValue(u"HasSimResult", u"true");
-                relate(set, RelationshipType::CONTAINS, result);
-                relate(result, RelationshipType::TRACES, tests[t]);
+                p_.traces(result, tests[t]);
             }
         }
         units_.push_back(top);
     }
 
-    Artifact file(const std::string& type, const std::string& name) {
-        const std::u16string path = jw::i18n::to_ustring(bench::scratch().file(name));
-        const Artifact a = graph_->try_createArtifact(path, storage_).first;
-        a->setType(type);
-        return a;
-    }
-    Artifact element(const Artifact& parent, const std::string& type, const std::string& address) {
-        const Artifact a = graph_->try_createArtifact(jw::i18n::to_ustring(address), parent).first;
-        a->setType(type);
-        return a;
-    }
-    void relate(const Item& source, RelationshipType type, const Item& destination) {
-        graph_->addRelationship(source, type, destination, false);
-    }
-    void share(const Item& item, const std::string& name, const std::u16string& value) {
-        graph_->linkSharedProperty(
-            graph_->addSharedProperty(
-                vesk::SharedProperty::Builder(scratch_).doSetName(name).doSetValue(value).create()),
-            item);
-    }
-    void link(const Artifact& links, const std::string& address, const std::u16string& linkType,
-              const Item& from, const Item& requirement) {
-        const Artifact l = element(links, "kf_req_link", address);
-        l->setCustomData(u"LinkType", linkType);
-        relate(links, RelationshipType::CONTAINS, l);
-        relate(from, RelationshipType::TRACES, l);
-        relate(l, RelationshipType::TRACES, requirement);
-    }
-    // The bench session's file, an hour before the simulations.
-    static void touch(const Artifact& results) {
-        const jw::filesystem::basic_path path(results->getAddress());
-        std::ofstream(path.native()) << "results";
-        jw::filesystem::set_last_write_time(
-            path, jw::filesystem::file_time::from_micros(static_cast<std::int64_t>(kDay - 3600000) * 1000));
-    }
-
-    rk::ixo::Model scratch_ = rk::ixo::Model::create();
     std::unique_ptr<vesk::qrv::Graph> graph_;
-    vesk::ArtifactStorage storage_;
+    vesk::qrv::test::ProjectBuilder p_;
     Artifact lib_;
     std::vector<Artifact> units_;
     std::size_t artifacts_ = 0;

@@ -31,11 +31,12 @@ function(vesk_library target)
   vesk_warnings(${target})
 endfunction()
 
-# One GoogleTest executable; its cases are registered one by one with ctest.
+# One GoogleTest executable, with the support the tests share; its cases are registered one by one
+# with ctest.
 function(vesk_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} vesk_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   vesk_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")

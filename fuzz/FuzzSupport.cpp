@@ -1,4 +1,5 @@
 #include "FuzzSupport.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,28 +11,20 @@
 namespace vesk::fuzz {
 namespace {
 
-struct Scratch {
-    Scratch() {
-        std::error_code ec;
-        std::filesystem::path base = "/dev/shm";
-        if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0)
-            base = std::filesystem::temp_directory_path();
-        path = base / ("vesk-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path, ec);
-        std::filesystem::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
+// In memory where the machine offers it: the targets write a file per input.
+std::filesystem::path scratchBase() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0)
+        return shm;
+    return std::filesystem::temp_directory_path();
+}
 
 } // namespace
 
 const std::filesystem::path& scratchDir() {
-    static const Scratch scratch;
-    return scratch.path;
+    static const qrv::test::ScratchDir scratch("vesk-fuzz", scratchBase());
+    return scratch.path();
 }
 
 void writeFile(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size) {

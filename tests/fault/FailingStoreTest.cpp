@@ -2,7 +2,7 @@
 // the model either, and nothing is left half made, half destroyed or leaked.
 #include "FaultSupport.hpp"
 
-#include <rk/ixo/datasource/DataSource.hpp>
+#include "support/DataSourceDouble.hpp"
 #include <zel_datasource/Messages.hpp>
 
 #include <corvel/core/except/Exception.hpp>
@@ -11,27 +11,18 @@
 namespace vesk::qrv::fault {
 namespace {
 
-class RefusingStore : public rk::ixo::datasource::DataSource {
+class RefusingStore : public test::DataSourceDouble {
 public:
     bool refuseCreate = false, refuseDestroy = false, refuseBegin = false;
     int begins = 0, commits = 0;
 
     void elementCreated(const rk::ixo::ModelElementImpl&) override { refuse(refuseCreate); }
-    void elementChanged(const rk::ixo::ModelElementImpl&, const rk::ixo::meta::Property&) override {}
     void elementDestroyed(const rk::ixo::ModelElementImpl&) override { refuse(refuseDestroy); }
-    void allElementsDestroyed() override {}
     void beginTransaction() override {
         refuse(refuseBegin);
         ++begins;
     }
     void commitTransaction() override { ++commits; }
-    rk::ixo::ModelElementImpl* loadByUuid(rk::ixo::ModelImpl&, const rk::ixo::Uuid&) override {
-        return nullptr;
-    }
-    void loadByKey(rk::ixo::ModelImpl&, const std::vector<const rk::ixo::meta::MetaClass*>&,
-                   const rk::ixo::meta::Property&, const rk::ixo::Value&) override {}
-    void resolve(rk::ixo::ModelImpl&, rk::ixo::ModelElementImpl&) override {}
-    void detach() override {}
 
 private:
     static void refuse(bool refusing) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScratchDir.hpp"
+
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 
@@ -10,14 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/uuid/uuid_io.hpp>
-
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -26,32 +24,16 @@
 
 namespace vesk::qrv::fault {
 
+using test::readFile;
+using test::writeFile;
+
 // A fresh folder per test, removed with everything in it afterwards.
 class FaultTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vesk-fault-" + boost::uuids::to_string(rk::ixo::newRandomUuid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
     std::filesystem::path file(const std::string& name) const { return dir_ / name; }
 
     static std::shared_ptr<Graph> openGraph(const std::filesystem::path& store, bool reading = false) {
         return std::shared_ptr<Graph>(new Graph(store.u16string(), reading));
-    }
-
-    static std::string read(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void write(const std::filesystem::path& p, const std::string& content) {
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
     }
 
 public:
@@ -95,7 +77,7 @@ protected:
         tx.commit();
     }
 
-    std::filesystem::path dir_;
+    test::ScratchDir dir_{"vesk-fault"};
 };
 
 // Runs f in a child process; the child's exit code (f's result), or -signal when it was killed. What

@@ -34,13 +34,6 @@ protected:
     bool save(const Graph& g, const std::filesystem::path& p) const {
         return (g.*format().save)(p.u16string());
     }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_P(SaveFault, IntoAFolderThatIsNotThereIsAWriteFailure) {
@@ -54,11 +47,11 @@ TEST_P(SaveFault, IntoAFolderThatIsNotThereIsAWriteFailure) {
 TEST_P(SaveFault, OntoAFolderIsAWriteFailureAndLeavesTheFolder) {
     auto g = graphOf(3);
     std::filesystem::create_directory(target());
-    write(target() / "inside", "kept");
+    writeFile(target() / "inside", "kept");
     const std::string error = describedErrorOf([&] { save(*g, target()); });
     EXPECT_EQ(error.rfind("rkx:io:WriteFailed(", 0), 0u) << error;
-    EXPECT_EQ(read(target() / "inside"), "kept");
-    EXPECT_EQ(entries(), std::vector<std::string>{target().filename().string()});
+    EXPECT_EQ(readFile(target() / "inside"), "kept");
+    EXPECT_EQ(dir_.entries(), std::vector<std::string>{target().filename().string()});
 }
 
 // The child's files may not grow past 32 KB: the save fails part way, the old file stays whole
@@ -66,7 +59,7 @@ TEST_P(SaveFault, OntoAFolderIsAWriteFailureAndLeavesTheFolder) {
 TEST_P(SaveFault, OnAFullDiskIsAWriteFailureAndKeepsTheOldFile) {
     auto small = graphOf(2);
     ASSERT_TRUE(save(*small, target()));
-    const std::string old = read(target());
+    const std::string old = readFile(target());
     auto big = graphOf(3000);
     std::string report;
     const int code = inChild(
@@ -78,8 +71,8 @@ TEST_P(SaveFault, OnAFullDiskIsAWriteFailureAndKeepsTheOldFile) {
         &report);
     ASSERT_EQ(code, 0);
     EXPECT_EQ(report.rfind("rkx:io:WriteFailed(", 0), 0u) << report;
-    EXPECT_EQ(read(target()), old);
-    EXPECT_EQ(entries(), std::vector<std::string>{target().filename().string()});
+    EXPECT_EQ(readFile(target()), old);
+    EXPECT_EQ(dir_.entries(), std::vector<std::string>{target().filename().string()});
     auto loaded = openGraph({});
     ((*loaded).*format().load)(target().u16string());
     EXPECT_EQ(collectAllArtifacts(loaded->getModel()).size(), 2u);

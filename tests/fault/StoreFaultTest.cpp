@@ -38,9 +38,9 @@ protected:
 TEST_F(StoreFault, AReadOnlyFolderGivesAClearMessageAndKeepsTheStore) {
     const std::filesystem::path store = storeWithRuns(5);
     std::filesystem::permissions(
-        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                  std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-                  std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+        dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                         std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                         std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
     std::filesystem::permissions(store, std::filesystem::perms::owner_read |
                                             std::filesystem::perms::group_read |
                                             std::filesystem::perms::others_read);
@@ -76,7 +76,7 @@ TEST_F(StoreFault, AReadOnlyFolderGivesAClearMessageAndKeepsTheStore) {
         EXPECT_NE(what, "vyt_zel:datasource:NotAStore") << line;
     }
     EXPECT_FALSE(std::filesystem::exists(file("new.store")));
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
     std::filesystem::permissions(store,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     auto g = openGraph(store);

@@ -1,12 +1,15 @@
-#include "TempDir.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <vesk/ConnectToZEL.hpp>
 
 #include <corvel/core/except/Exception.hpp>
 #include <jw/filesystem/filesystem_error.hpp>
 #include <lumvrex/BaseMsgID.hpp>
+#include <rk/ixo/Uuid.hpp>
 
 #include <gtest/gtest.h>
+
+#include <boost/uuid/uuid_io.hpp>
 
 #include <deque>
 #include <filesystem>
@@ -17,7 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vesk::qrv::test::TempDir;
+using vesk::qrv::test::readFile;
+using vesk::qrv::test::ScratchDir;
+using vesk::qrv::test::writeFile;
 
 const std::string kMismatch = "vyt_zel:datasource:PackageVersionMismatch";
 
@@ -52,13 +57,13 @@ struct CreateStandIn {
                     corvel::core::except::throwMessage(StoreMessage(id));
             }
             if (!fs::exists(fs::path(path)))
-                TempDir::write(fs::path(path), "new store");
+                writeFile(fs::path(path), "new store");
         };
     }
 };
 
 struct ConnectToZEL : testing::Test {
-    TempDir dir;
+    ScratchDir dir;
     rk::ixo::Model model = rk::ixo::Model::create();
     CreateStandIn store;
 
@@ -96,9 +101,9 @@ TEST_F(ConnectToZEL, APathWithoutDirectoryPartSkipsTheDirectoryStep) {
 
 TEST_F(ConnectToZEL, AnAcceptedExistingStoreStaysAndGivesFalse) {
     const fs::path path = dir / "graph.db";
-    TempDir::write(path, "current store");
+    writeFile(path, "current store");
     EXPECT_FALSE(connect(path));
-    EXPECT_EQ(TempDir::read(path), "current store");
+    EXPECT_EQ(readFile(path), "current store");
     EXPECT_FALSE(fs::exists(dir / "graph.db.old"));
     EXPECT_EQ(store.calls.size(), 1u);
 }
@@ -115,21 +120,21 @@ TEST_F(ConnectToZEL, AStoreOfAnotherVersionMovesToTheFirstFreeBackupBeforeTheNew
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expectedBackup);
-        TempDir here;
+        ScratchDir here;
         const fs::path path = here / "graph.db";
-        TempDir::write(path, "old store");
+        writeFile(path, "old store");
         for (const std::string& backup : c.earlierBackups)
-            TempDir::write(here / backup, "earlier " + backup);
+            writeFile(here / backup, "earlier " + backup);
         CreateStandIn standIn;
         standIn.refusals = {kMismatch};
 
         EXPECT_TRUE(vesk::connectToZEL(jw::filesystem::basic_path(path.u16string()), model, 2, 1, 0,
                                        standIn.creator()));
 
-        EXPECT_EQ(TempDir::read(here / c.expectedBackup), "old store");
+        EXPECT_EQ(readFile(here / c.expectedBackup), "old store");
         for (const std::string& backup : c.earlierBackups)
-            EXPECT_EQ(TempDir::read(here / backup), "earlier " + backup) << "an earlier backup is kept";
-        EXPECT_EQ(TempDir::read(path), "new store");
+            EXPECT_EQ(readFile(here / backup), "earlier " + backup) << "an earlier backup is kept";
+        EXPECT_EQ(readFile(path), "new store");
         ASSERT_EQ(standIn.calls.size(), 2u);
         EXPECT_TRUE(standIn.calls[0].fileThere);
         EXPECT_FALSE(standIn.calls[1].fileThere) << "moved before the second creation";
@@ -142,9 +147,9 @@ TEST_F(ConnectToZEL, OtherMessagesReachTheCallerUnchangedAndMoveNothing) {
                          "vyt_zel:datasource:PackageVersionMismatchLater", "vyt_zel:PackageVersionMismatch"};
     for (const char* id : ids) {
         SCOPED_TRACE(id);
-        TempDir here;
+        ScratchDir here;
         const fs::path path = here / "graph.db";
-        TempDir::write(path, "foreign file");
+        writeFile(path, "foreign file");
         CreateStandIn standIn;
         standIn.refusals = {id};
         try {
@@ -154,7 +159,7 @@ TEST_F(ConnectToZEL, OtherMessagesReachTheCallerUnchangedAndMoveNothing) {
         } catch (const corvel::core::except::Exception<StoreMessage>& e) {
             EXPECT_EQ(e.get_error_id(), id);
         }
-        EXPECT_EQ(TempDir::read(path), "foreign file");
+        EXPECT_EQ(readFile(path), "foreign file");
         EXPECT_EQ(std::distance(fs::directory_iterator(here.path()), fs::directory_iterator()), 1);
         EXPECT_EQ(standIn.calls.size(), 1u);
     }
@@ -162,16 +167,16 @@ TEST_F(ConnectToZEL, OtherMessagesReachTheCallerUnchangedAndMoveNothing) {
 
 TEST_F(ConnectToZEL, OtherExceptionsReachTheCallerAndMoveNothing) {
     const fs::path path = dir / "graph.db";
-    TempDir::write(path, "old store");
+    writeFile(path, "old store");
     store.nonMessageFailure = true;
     EXPECT_THROW(connect(path), std::runtime_error);
-    EXPECT_EQ(TempDir::read(path), "old store");
+    EXPECT_EQ(readFile(path), "old store");
     EXPECT_FALSE(fs::exists(dir / "graph.db.old"));
 }
 
 TEST_F(ConnectToZEL, ASecondMismatchReachesTheCallerAfterTheMove) {
     const fs::path path = dir / "graph.db";
-    TempDir::write(path, "old store");
+    writeFile(path, "old store");
     store.refusals = {kMismatch, kMismatch};
     try {
         connect(path);
@@ -179,7 +184,7 @@ TEST_F(ConnectToZEL, ASecondMismatchReachesTheCallerAfterTheMove) {
     } catch (const corvel::core::except::IMsgIDException& e) {
         EXPECT_EQ(e.get_error_id(), kMismatch);
     }
-    EXPECT_EQ(TempDir::read(dir / "graph.db.old"), "old store");
+    EXPECT_EQ(readFile(dir / "graph.db.old"), "old store");
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(store.calls.size(), 2u);
 }

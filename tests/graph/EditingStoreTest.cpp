@@ -1,5 +1,5 @@
 #include "EditingFixture.hpp"
-#include "TempDir.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@ using namespace vesk::qrv::test;
 
 class EditingStoreTest : public GraphEditing {
 public:
-    TempDir dir;
+    ScratchDir dir;
     std::u16string path = (dir / "graph.db").u16string();
 };
 

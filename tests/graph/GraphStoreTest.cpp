@@ -1,4 +1,4 @@
-#include "TempDir.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <vesk/ConnectToZEL.hpp>
 #include <vesk/qrv/Graph.hpp>
@@ -21,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using vesk::qrv::Graph;
-using vesk::qrv::test::TempDir;
+using vesk::qrv::test::readFile;
+using vesk::qrv::test::ScratchDir;
+using vesk::qrv::test::writeFile;
 
 std::shared_ptr<Graph> graphAt(const fs::path& path, bool flag = false) {
     return std::shared_ptr<Graph>(new Graph(path.u16string(), flag));
@@ -34,7 +36,7 @@ TEST(GraphStore, AGraphWithAPathMakesTheStoreInAMissingDirectoryAndAttachesIt) {
     } cases[] = {{false, 1}, {true, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flag);
-        TempDir dir;
+        ScratchDir dir;
         const fs::path path = dir / "stores/graph.db";
         auto graph = graphAt(path, c.flag);
         EXPECT_TRUE(fs::is_regular_file(path));
@@ -45,7 +47,7 @@ TEST(GraphStore, AGraphWithAPathMakesTheStoreInAMissingDirectoryAndAttachesIt) {
 }
 
 TEST(GraphStore, AStoreOfAnotherVersionIsKeptAsideAndReplaced) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path path = dir / "graph.db";
     for (const char* backup : {"graph.db.old", "graph.db.old.1"}) {
         fs::remove(path);
@@ -58,9 +60,9 @@ TEST(GraphStore, AStoreOfAnotherVersionIsKeptAsideAndReplaced) {
 }
 
 TEST(GraphStore, AFileThatIsNotAStoreStopsTheGraphAndStaysAsItWas) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path path = dir / "graph.db";
-    TempDir::write(path, "not a store at all");
+    writeFile(path, "not a store at all");
     try {
         graphAt(path);
         ADD_FAILURE() << "nothing thrown";
@@ -68,12 +70,12 @@ TEST(GraphStore, AFileThatIsNotAStoreStopsTheGraphAndStaysAsItWas) {
         EXPECT_EQ(e.getMessage().catalog, "vyt_zel:datasource");
         EXPECT_NE(e.get_error_id(), "vyt_zel:datasource:PackageVersionMismatch");
     }
-    EXPECT_EQ(TempDir::read(path), "not a store at all");
+    EXPECT_EQ(readFile(path), "not a store at all");
     EXPECT_FALSE(fs::exists(dir / "graph.db.old"));
 }
 
 TEST(GraphStore, ConnectingTellsWhetherTheStoreFileIsNew) {
-    TempDir dir;
+    ScratchDir dir;
     const jw::filesystem::basic_path path((dir / "graph.db").u16string());
     const rk::ixo::Model first = rk::ixo::Model::create();
     EXPECT_TRUE(vesk::connectToZEL(path, first, 2, 1, 0));
@@ -86,7 +88,7 @@ TEST(GraphStore, ConnectingTellsWhetherTheStoreFileIsNew) {
 }
 
 TEST(GraphStore, ItemsOfOneGraphAreFoundByTheNextOverTheSameStore) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path path = dir / "graph.db";
     vesk::Uuid taskId;
     {
@@ -130,7 +132,7 @@ TEST(GraphStore, ItemsOfOneGraphAreFoundByTheNextOverTheSameStore) {
 
 // Questions over every item of a kind see what the store holds, not only what was loaded.
 TEST(GraphStore, CountsAndCollectionsOfAReopenedGraphCoverTheStore) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path path = dir / "graph.db";
     {
         auto writer = graphAt(path);

@@ -1,11 +1,11 @@
 #include "EditingFixture.hpp"
-#include "TempDir.hpp"
+#include "support/DataSourceDouble.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <vesk/qrv/QueryResult.hpp>
 #include <vesk/qrv/UnresolvedRelationshipBuilder.hpp>
 
 #include <jw/i18n/convert.hpp>
-#include <rk/ixo/datasource/DataSource.hpp>
 #include <rk/ixo/query/Query.hpp>
 
 #include <boost/uuid/uuid_io.hpp>
@@ -208,11 +208,11 @@ public:
         vesk::testhooks::setDerivationFlag(G, true);
     }
 
-    TempDir dir;
+    ScratchDir dir;
     vesk::Artifact K;
 
     std::u16string pathFor(const Format& format, const std::string& name = "graph") const {
-        return TempDir::text(dir / (name + format.extension));
+        return dir.u16(name + format.extension);
     }
     std::u16string saved(const Format& format) const {
         const std::u16string path = pathFor(format);
@@ -325,7 +325,7 @@ TEST_F(PersistenceTest, ALoadKeepsTheLiveQueryCache) {
 }
 
 // A store that notes what it is told, and refuses new elements when asked to.
-class RecordingStore : public rk::ixo::datasource::DataSource {
+class RecordingStore : public DataSourceDouble {
 public:
     std::string calls;
     bool refusing = false;
@@ -338,15 +338,7 @@ public:
     void allElementsDestroyed() override { note("all destroyed"); }
     void beginTransaction() override { note("begin"); }
     void commitTransaction() override { note("commit"); }
-    void elementChanged(const rk::ixo::ModelElementImpl&, const rk::ixo::meta::Property&) override {}
     void elementDestroyed(const rk::ixo::ModelElementImpl&) override { note("destroyed"); }
-    rk::ixo::ModelElementImpl* loadByUuid(rk::ixo::ModelImpl&, const rk::ixo::Uuid&) override {
-        return nullptr;
-    }
-    void loadByKey(rk::ixo::ModelImpl&, const std::vector<const rk::ixo::meta::MetaClass*>&,
-                   const rk::ixo::meta::Property&, const rk::ixo::Value&) override {}
-    void resolve(rk::ixo::ModelImpl&, rk::ixo::ModelElementImpl&) override {}
-    void detach() override {}
 
 private:
     // Repeats show once, so that the order reads at a glance.
@@ -393,10 +385,10 @@ public:
         build();
         fill();
     }
-    std::string goodText(const Format& format) const { return TempDir::read(fs::path(saved(format))); }
+    std::string goodText(const Format& format) const { return readFile(fs::path(saved(format))); }
     const Format& other(const Format& format) const { return &format == &kXml ? kJson : kXml; }
 
-    std::u16string store = TempDir::text(dir / "graph.db");
+    std::u16string store = dir.u16("graph.db");
 };
 
 struct BadFile {
@@ -451,7 +443,7 @@ TEST_F(StoredGraph, AFileThatDoesNotLoadGetsItsErrorAndLeavesGraphAndStoreAsThey
             const std::u16string path = pathFor(*f, "bad");
             fs::remove(fs::path(path));
             if (bad.content)
-                TempDir::write(fs::path(path), bad.content(*f));
+                writeFile(fs::path(path), bad.content(*f));
             const Raised error = raised([&] { ((*graph).*f->load)(path); });
             EXPECT_EQ(error.errorId, std::string("rkx:io:") + (f == &kXml ? bad.xmlError : bad.jsonError));
             ASSERT_FALSE(error.args.empty());
@@ -530,7 +522,7 @@ private:
 TEST_F(PersistenceTest, AFailedSaveLeavesWhatWasAtThePath) {
     const fs::path folder = dir / "folder";
     fs::create_directory(folder);
-    TempDir::write(folder / "inside", "kept");
+    writeFile(folder / "inside", "kept");
     const fs::path old = dir / "old";
     const struct {
         const char* label;
@@ -543,12 +535,12 @@ TEST_F(PersistenceTest, AFailedSaveLeavesWhatWasAtThePath) {
         {"path is a folder", folder,
          [&] {
              EXPECT_TRUE(fs::is_directory(folder));
-             EXPECT_EQ(TempDir::read(folder / "inside"), "kept");
+             EXPECT_EQ(readFile(folder / "inside"), "kept");
          },
          RLIM_INFINITY},
         {"write cut short", old,
          [&] {
-             EXPECT_EQ(TempDir::read(old), "old content");
+             EXPECT_EQ(readFile(old), "old content");
              EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
                  << "nothing left beside it";
          },
@@ -557,7 +549,7 @@ TEST_F(PersistenceTest, AFailedSaveLeavesWhatWasAtThePath) {
     for (const auto& c : cases) {
         for (const Format* format : kFormats) {
             SCOPED_TRACE(std::string(c.label) + " as " + format->name);
-            TempDir::write(old, "old content");
+            writeFile(old, "old content");
             Raised error;
             {
                 const FileSizeLimit limit(c.limit);

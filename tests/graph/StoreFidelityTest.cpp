@@ -1,10 +1,12 @@
 #include "EditingFixture.hpp"
-#include "TempDir.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <vesk/qrv/RelationshipRules.hpp>
 #include <vesk/qrv/UnresolvedRelationshipBuilder.hpp>
 
 #include <zel_datasource/DataSource.hpp>
+
+#include <boost/uuid/uuid_io.hpp>
 
 #include <sqlite3.h>
 
@@ -26,7 +28,7 @@ using namespace vesk::qrv::test;
 
 class StoreFidelity : public GraphEditing {
 public:
-    TempDir dir;
+    ScratchDir dir;
     std::u16string path = (dir / "graph.db").u16string();
 
     void SetUp() override { graph.reset(new Graph(path, false)); }
@@ -193,7 +195,7 @@ TEST_F(StoreFidelity, ARefusedOpenLeavesNoSideFiles) {
     for (int i = 0; i < 200; ++i)
         task("run-" + std::to_string(i));
     graph.reset();
-    std::string bytes = TempDir::read(fs::path(path));
+    std::string bytes = readFile(fs::path(path));
     const fs::path cut = dir / "cut.db";
     std::ofstream(cut, std::ios::binary) << bytes.substr(0, 4096);
     EXPECT_NE(raised([&] { Graph g(cut.u16string(), false); }).errorId, "");

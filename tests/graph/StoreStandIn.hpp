@@ -1,8 +1,9 @@
 #pragma once
 
+#include "support/DataSourceDouble.hpp"
+
 #include <rk/ixo/Model.hpp>
 #include <rk/ixo/Value.hpp>
-#include <rk/ixo/datasource/DataSource.hpp>
 #include <rk/ixo/meta/Property.hpp>
 
 #include <functional>
@@ -15,7 +16,7 @@ namespace vesk::qrv::test {
 
 // A lazily loading store that holds elements by id: it counts what it is asked and makes what it
 // holds in the asking model, as a real store materialises its rows.
-class StoreStandIn : public rk::ixo::datasource::DataSource {
+class StoreStandIn : public DataSourceDouble {
 public:
     using Maker = std::function<rk::ixo::ModelElement(const rk::ixo::Model&)>;
 
@@ -53,17 +54,6 @@ public:
     }
 
     void detach() override { detached = true; }
-
-    void elementCreated(const rk::ixo::ModelElementImpl&) override {}
-    void elementChanged(const rk::ixo::ModelElementImpl&, const rk::ixo::meta::Property&) override {}
-    void elementDestroyed(const rk::ixo::ModelElementImpl&) override {}
-    void allElementsDestroyed() override {}
-    void beginTransaction() override {}
-    void commitTransaction() override {}
-    rk::ixo::ModelElementImpl* loadByUuid(rk::ixo::ModelImpl&, const rk::ixo::Uuid&) override {
-        return nullptr;
-    }
-    void resolve(rk::ixo::ModelImpl&, rk::ixo::ModelElementImpl&) override {}
 };
 
 } // namespace vesk::qrv::test

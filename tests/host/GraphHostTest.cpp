@@ -1,6 +1,6 @@
 #include "HostFixture.hpp"
 
-#include "../graph/TempDir.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <corvel/core/except/IMsgIDException.hpp>
 
@@ -78,7 +78,7 @@ std::size_t count(TestHost& host, const Value& graph, const char* method,
 }
 
 TEST_F(GraphHost, AScriptBuildsAGraphOverAStoreSavesItAndFindsItAgain) {
-    vesk::qrv::test::TempDir dir;
+    vesk::qrv::test::ScratchDir dir;
     const std::string store = (dir / "project.store").string();
     const std::u16string storeText(store.begin(), store.end());
     Typed typed;
@@ -161,7 +161,7 @@ TEST_F(GraphHost, AScriptBuildsAGraphOverAStoreSavesItAndFindsItAgain) {
 }
 
 TEST_F(GraphHost, WithoutAPathThereIsNoStore) {
-    vesk::qrv::test::TempDir dir;
+    vesk::qrv::test::ScratchDir dir;
     const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
     Value a = host->construct("vesk.Graph");
     Value b = host->construct("vesk.Graph", {text(u"")});

@@ -1,6 +1,6 @@
-#include "../query/NamedQueryNames.hpp"
-#include "../query/UnitProject.hpp"
 #include "ScriptFixture.hpp"
+#include "support/NamedQueryNames.hpp"
+#include "support/UnitProject.hpp"
 
 #include <vesk/qrv/ExpressionFactories.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>

@@ -1,5 +1,5 @@
-#include "NamedQueryNames.hpp"
-#include "UnitProject.hpp"
+#include "support/NamedQueryNames.hpp"
+#include "support/UnitProject.hpp"
 
 #include <vesk/qrv/ExpressionFactories.hpp>
 #include <vesk/qrv/Query.hpp>

@@ -1,4 +1,4 @@
-#include "UnitProject.hpp"
+#include "support/UnitProject.hpp"
 
 #include <boost/lexical_cast.hpp>
 

@@ -1,8 +1,7 @@
 #include "TraversalFixture.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <pthread.h>
-
-#include <boost/uuid/uuid_io.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -360,8 +359,9 @@ TEST(DeepChain, UnlimitedDepthWalksAMillionStepsOnASmallStack) {
 // The first road a caller takes, as the README shows it: run again over the store it left, as a
 // script reopening its project does, it finds what is there and answers as before.
 TEST(FirstRoad, RunsAgainOverTheStoreItLeft) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("vesk-road-" + boost::uuids::to_string(rk::ixo::newRandomUuid()));
+    // The store's folder is not there yet: the graph makes it, as on a script's first run.
+    const ScratchDir scratch("vesk-road");
+    const std::filesystem::path folder = scratch / "project";
     const auto road = [&] {
         auto graph = std::shared_ptr<Graph>(new Graph((folder / "graph.store").u16string(), false));
         rk::ixo::Model elsewhere = rk::ixo::Model::create();
@@ -383,7 +383,6 @@ TEST(FirstRoad, RunsAgainOverTheStoreItLeft) {
     };
     const std::uint64_t first = road();
     EXPECT_EQ(road(), first);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

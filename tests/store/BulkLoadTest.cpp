@@ -1,4 +1,4 @@
-#include "../graph/TempDir.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <vesk/qrv/Connection.hpp>
 #include <vesk/qrv/ExpressionFactories.hpp>
@@ -71,7 +71,7 @@ std::vector<std::string> walk(const Graph& g) {
 }
 
 TEST(BulkLoad, AWalkOverMuchOfALargeStoreAnswersAsTheGraphInMemory) {
-    vesk::qrv::test::TempDir dir;
+    vesk::qrv::test::ScratchDir dir;
     const std::u16string path = (dir / "big.db").u16string();
     Graph memory(u"", false);
     build(memory);

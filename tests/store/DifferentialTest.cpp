@@ -1,7 +1,7 @@
 #include "GraphFingerprint.hpp"
 #include "RandomEdits.hpp"
 
-#include "../graph/TempDir.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace {
 using vesk::qrv::Graph;
 using vesk::qrv::test::GraphFingerprint;
 using vesk::qrv::test::RandomEdits;
-using vesk::qrv::test::TempDir;
+using vesk::qrv::test::ScratchDir;
 using Naming = GraphFingerprint::Naming;
 
 int setting(const char* name, int otherwise) {
@@ -49,7 +49,7 @@ std::string fingerprintInAnotherProcess(const std::filesystem::path& store,
 
 class Differential : public testing::TestWithParam<std::uint32_t> {
 public:
-    TempDir dir;
+    ScratchDir dir;
     std::filesystem::path store = dir / "graph.db";
     std::filesystem::path scratch = dir.path();
 

@@ -1,7 +1,7 @@
 #include "GraphFingerprint.hpp"
 #include "Outcome.hpp"
 
-#include "../query/NamedQueryNames.hpp"
+#include "support/NamedQueryNames.hpp"
 
 #include <vesk/qrv/Connection.hpp>
 #include <vesk/qrv/ExpressionFactories.hpp>

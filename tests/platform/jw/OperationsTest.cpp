@@ -1,10 +1,10 @@
 #include "jw/filesystem/operations.hpp"
 #include "jw/i18n/convert.hpp"
+#include "support/ScratchDir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -19,15 +19,7 @@ using fs::file_type;
 // carry the UTF-16 text through to the OS intact.
 class JwOperations : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "jw_tests_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch_ = pattern;
-        root_ = scratch_ / "r\xC3\xA9pertoire";
-        std::filesystem::create_directory(root_);
-    }
-
-    void TearDown() override { std::filesystem::remove_all(scratch_); }
+    void SetUp() override { std::filesystem::create_directory(root_); }
 
     basic_path root() const { return basic_path(jw::i18n::to_ustring(root_.string())); }
     basic_path at(const std::u16string& name) const { return root() + u"/" + name; }
@@ -38,8 +30,8 @@ protected:
         return path;
     }
 
-    std::filesystem::path scratch_;
-    std::filesystem::path root_;
+    vesk::qrv::test::ScratchDir scratch_{"jw_tests"};
+    std::filesystem::path root_ = scratch_ / "r\xC3\xA9pertoire";
 };
 
 TEST_F(JwOperations, MissingPathsAreNotFoundWithTheEarliestTime) {

@@ -1,6 +1,7 @@
+#include "support/DataSourceDouble.hpp"
+
 #include <vesk/ArtifactModel.hpp>
 
-#include <rk/ixo/datasource/DataSource.hpp>
 #include <rk/ixo/query/Query.hpp>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ using rk::ixo::Uuid;
 using rk::ixo::Value;
 
 // Records what the model tells it and answers lazy reads from a list of stored artifacts.
-class RecordingSource : public rk::ixo::datasource::DataSource {
+class RecordingSource : public vesk::qrv::test::DataSourceDouble {
 public:
     std::vector<std::string> calls;
     struct Stored {

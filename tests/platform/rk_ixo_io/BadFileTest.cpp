@@ -130,7 +130,7 @@ TEST_P(BadFileTest, GetsItsOwnClearError) {
     const auto& [bad, format] = GetParam();
     const bool isXml = format == &xmlFormat();
     ScratchDir dir;
-    const std::string path = dir.path(std::string("bad") + format->extension);
+    const std::string path = dir.file(std::string("bad") + format->extension);
     writeText(path, isXml ? bad.xml : bad.json);
     const std::string described = describedErrorOf([&] { load(*format, path); });
     EXPECT_EQ(described.rfind("rkx:io:" + (isXml ? bad.xmlId : bad.jsonId) + "(", 0), 0u) << described;
@@ -148,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(Table, BadFileTest,
 class ParserErrors : public ::testing::TestWithParam<const Format*> {
 protected:
     const Format& format() const { return *GetParam(); }
-    std::string file() const { return dir.path(std::string("model") + format().extension); }
+    std::string file() const { return dir.file(std::string("model") + format().extension); }
     std::string pair() const { return &format() == &xmlFormat() ? xmlPair() : jsonPair(); }
     ScratchDir dir;
 };
 
 TEST_P(ParserErrors, FilesThatCannotBeReadAreNamed) {
     EXPECT_EQ(errorIdOf([&] { load(format(), file()); }), "rkx:io:ReadFailed");
-    EXPECT_EQ(errorIdOf([&] { load(format(), dir.path("")); }), "rkx:io:ReadFailed");
+    EXPECT_EQ(errorIdOf([&] { load(format(), dir.file("")); }), "rkx:io:ReadFailed");
 }
 
 TEST_P(ParserErrors, NeedATargetModel) {

@@ -21,7 +21,7 @@ using namespace doc;
 // What a parse of the text ends with: "" when it succeeds, the message id when it raises one, and
 // "not a message: ..." for anything else, which no input may cause.
 std::string outcomeOf(const Format& format, const std::string& text, const ScratchDir& dir) {
-    const std::string path = dir.path(std::string("input") + format.extension);
+    const std::string path = dir.file(std::string("input") + format.extension);
     writeText(path, text);
     try {
         load(format, path);
@@ -63,7 +63,7 @@ protected:
     const Format& format() const { return *GetParam(); }
     bool isXml() const { return &format() == &xmlFormat(); }
     std::string savedText() const {
-        const std::string path = dir.path(std::string("small") + format().extension);
+        const std::string path = dir.file(std::string("small") + format().extension);
         save(format(), smallModel(), path);
         return readText(path);
     }
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileTable,
 // dropped: a parse may succeed or raise its message, nothing else.
 TEST(HostileJson, WrongTypesAndMissingMembersAnywhereEndCleanly) {
     ScratchDir dir;
-    const std::string path = dir.path("small.json");
+    const std::string path = dir.file("small.json");
     save(jsonFormat(), smallModel(), path);
     const nlohmann::json valid = nlohmann::json::parse(readText(path));
     const nlohmann::json replacements = nlohmann::json::parse(
@@ -207,7 +207,7 @@ TEST(HostileJson, WrongTypesAndMissingMembersAnywhereEndCleanly) {
 // The same for XML: every attribute and text replaced, every attribute and element dropped.
 TEST(HostileXml, WrongValuesAndMissingPartsAnywhereEndCleanly) {
     ScratchDir dir;
-    const std::string path = dir.path("small.xml");
+    const std::string path = dir.file("small.xml");
     save(xmlFormat(), smallModel(), path);
     const std::string text = readText(path);
     const char* replacements[] = {"",           "x",    "-1",

@@ -12,7 +12,6 @@
 
 #include <boost/uuid/uuid_io.hpp>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -32,26 +31,6 @@ const Format& jsonFormat() {
 
 std::string formatName(const testing::TestParamInfo<const Format*>& info) {
     return info.param->name;
-}
-
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rk_ixo_io.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("no scratch folder");
-    dir_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-}
-
-std::vector<std::string> ScratchDir::entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::u16string u16(const std::string& path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScratchDir.hpp"
+
 #include <rk/ixo/Model.hpp>
 #include <rk/ixo/io/Parser.hpp>
 #include <rk/ixo/io/Serializer.hpp>
@@ -24,17 +26,7 @@ const Format& xmlFormat();
 const Format& jsonFormat();
 std::string formatName(const testing::TestParamInfo<const Format*>& info);
 
-// A fresh folder, removed with everything in it at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    std::vector<std::string> entries() const;
-
-private:
-    std::string dir_;
-};
+using vesk::qrv::test::ScratchDir;
 
 std::u16string u16(const std::string& path);
 void writeText(const std::string& path, const std::string& text);

@@ -14,7 +14,7 @@ namespace {
 class RoundTrip : public ::testing::TestWithParam<const Format*> {
 protected:
     const Format& format() const { return *GetParam(); }
-    std::string file(const std::string& stem = "model") const { return dir.path(stem + format().extension); }
+    std::string file(const std::string& stem = "model") const { return dir.file(stem + format().extension); }
     ScratchDir dir;
 };
 
@@ -182,7 +182,7 @@ TEST(XmlForms, ReadAsTheTextTheyStandFor) {
     ScratchDir dir;
     for (const auto& [label, text] : forms) {
         SCOPED_TRACE(label);
-        const std::string path = dir.path("forms.xml");
+        const std::string path = dir.file("forms.xml");
         writeText(path, text);
         Model m;
         ASSERT_NO_THROW(m = load(xmlFormat(), path));

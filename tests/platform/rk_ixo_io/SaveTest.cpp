@@ -16,7 +16,7 @@ namespace {
 class Save : public ::testing::TestWithParam<const Format*> {
 protected:
     const Format& format() const { return *GetParam(); }
-    std::string file() const { return dir.path(std::string("model") + format().extension); }
+    std::string file() const { return dir.file(std::string("model") + format().extension); }
     std::string name() const { return std::string("model") + format().extension; }
     ScratchDir dir;
 };
@@ -39,7 +39,7 @@ TEST_P(Save, KeepsThePermissionsOfTheFileItReplaces) {
 
 TEST_P(Save, IntoAFolderThatIsNotThereFails) {
     const std::string described =
-        describedErrorOf([&] { save(format(), makeFullModel(), dir.path("missing/" + name())); });
+        describedErrorOf([&] { save(format(), makeFullModel(), dir.file("missing/" + name())); });
     EXPECT_EQ(described.rfind("rkx:io:WriteFailed(", 0), 0u) << described;
     EXPECT_NE(described.find("No such file or directory"), std::string::npos) << described;
     EXPECT_TRUE(dir.entries().empty());

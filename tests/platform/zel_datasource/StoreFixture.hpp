@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScratchDir.hpp"
+
 #include <vesk/ArtifactModel.hpp>
 #include <zel_datasource/DataSource.hpp>
 
@@ -20,18 +22,7 @@ namespace storetest {
 // A fresh folder per test; the store file lives in it.
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::u16string path(const char* name = "store.db") const {
-        return jw::i18n::to_ustring((dir_ / name).string());
-    }
+    std::u16string path(const char* name = "store.db") const { return dir_.u16(name); }
 
     // A model attached to the store: lazy to the model, writing through unless told otherwise.
     static rk::ixo::Model open(const std::u16string& file, int toDataSource = 1) {
@@ -60,7 +51,7 @@ protected:
         return q.singleResult();
     }
 
-    std::filesystem::path dir_;
+    vesk::qrv::test::ScratchDir dir_{"zel"};
 };
 
 } // namespace storetest

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../graph/TempDir.hpp"
+#include "ProjectBuilder.hpp"
 
 #include <vesk/qrv/Connection.hpp>
 #include <vesk/qrv/Graph.hpp>
@@ -11,7 +11,6 @@
 #include <vesk/Features.hpp>
 #include <vesk/qrv/QueryConfigurationFactory.hpp>
 
-#include <jw/filesystem/operations.hpp>
 #include <jw/i18n/convert.hpp>
 
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,91 +31,6 @@ using Rows = std::vector<Names>;
 inline std::int64_t onTestDay(int hour, int minute = 0) {
     return (1710374400LL + hour * 3600LL + minute * 60LL) * 1000000LL;
 }
-
-// Records a project the way the tools of a user would: through the graph's adding members only.
-// Every item is kept under a short name (a file's name, an element's address, a run's custom id)
-// so that answers can be compared as names.
-class ProjectBuilder {
-public:
-    explicit ProjectBuilder(Graph& graph)
-        : graph_(graph),
-          storage_(graph.addStorage(ArtifactStorage::Builder(scratch_).doSetCustomId("project").create())) {}
-
-    // A file artifact in the scratch folder; not written to disk unless touched.
-    Artifact file(const std::string& type, const std::string& name) {
-        return keep(name,
-                    typed(graph_.try_createArtifact(TempDir::text(folder_ / name), storage_).first, type));
-    }
-    Artifact element(const Artifact& parent, const std::string& type, const std::string& address) {
-        return keep(address,
-                    typed(graph_.try_createArtifact(jw::i18n::to_ustring(address), parent).first, type));
-    }
-    // An element of the container's file (the container itself when it is one) that it contains.
-    Artifact inside(const Artifact& container, const std::string& type, const std::string& address) {
-        const Artifact made =
-            element(container->getIsFile() ? container : container->getParentArtifact(), type, address);
-        contains(container, made);
-        return made;
-    }
-    // Writes the file with that modification time.
-    void touch(const Artifact& file, std::int64_t micros) {
-        const jw::filesystem::basic_path path(file->getAddress());
-        TempDir::write(path.std_path(), "results");
-        ASSERT_TRUE(
-            jw::filesystem::set_last_write_time(path, jw::filesystem::file_time::from_micros(micros)));
-    }
-    // A simulation run at `millis`, with an export stamp unless none is given.
-    TaskEvidence simulation(const std::string& customId, std::uint64_t millis,
-                            const char16_t* stamp = nullptr) {
-        const TaskEvidence run = graph_.try_createTaskEvidence("kf_test_sim", customId).first;
-        run->setTime(millis);
-        if (stamp != nullptr)
-            run->setPropertyValue(u"ExportTimeStamp", stamp);
-        items_[customId] = run;
-        return run;
-    }
-    void share(const Item& item, const std::string& name, const std::u16string& value) {
-        const SharedProperty property = graph_.addSharedProperty(
-            SharedProperty::Builder(scratch_).doSetName(name).doSetValue(value).create());
-        graph_.linkSharedProperty(property, item);
-    }
-    void contains(const Item& container, const Item& content) {
-        relate(container, RelationshipType::CONTAINS, content);
-    }
-    void require(const Item& from, const Item& to) { relate(from, RelationshipType::REQUIRES, to); }
-    void traces(const Item& from, const Item& to) { relate(from, RelationshipType::TRACES, to); }
-    void derives(const Item& run, const Item& product) { relate(run, RelationshipType::DERIVES, product); }
-    // A requirement link in `links` from `from` to the requirement.
-    void link(const Artifact& links, const std::string& address, const std::u16string& linkType,
-              const Item& from, const Item& requirement) {
-        const Artifact l = inside(links, "kf_req_link", address);
-        l->setCustomData(u"LinkType", linkType);
-        traces(from, l);
-        traces(l, requirement);
-    }
-
-    const Item& operator[](const std::string& name) const { return items_.at(name); }
-    Graph& graph() { return graph_; }
-
-private:
-    static Artifact typed(const Artifact& artifact, const std::string& type) {
-        artifact->setType(type);
-        return artifact;
-    }
-    Artifact keep(const std::string& name, const Artifact& artifact) {
-        items_[name] = artifact;
-        return artifact;
-    }
-    void relate(const Item& source, RelationshipType type, const Item& destination) {
-        graph_.addRelationship(source, type, destination, false);
-    }
-
-    Graph& graph_;
-    rk::ixo::Model scratch_ = rk::ixo::Model::create();
-    TempDir folder_;
-    ArtifactStorage storage_;
-    std::map<std::string, Item> items_;
-};
 
 // --- reading answers ---------------------------------------------------------------------------
 
