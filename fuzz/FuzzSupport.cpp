@@ -14,7 +14,7 @@ namespace {
 // In memory where the machine offers it: the targets write a file per input.
 std::filesystem::path scratchBase() {
     std::error_code ec;
-    const std::filesystem::path shm = "/dev/shm";
+    std::filesystem::path shm = "/dev/shm";
     if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0)
         return shm;
     return std::filesystem::temp_directory_path();

@@ -64,7 +64,7 @@ TEST_P(SaveFault, OnAFullDiskIsAWriteFailureAndKeepsTheOldFile) {
     std::string report;
     const int code = inChild(
         [&](int fd) {
-            limitFileSize(32 * 1024);
+            limitFileSize(std::uintmax_t{32} * 1024);
             say(fd, describedErrorOf([&] { save(*big, target()); }));
             return 0;
         },

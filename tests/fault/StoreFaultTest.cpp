@@ -26,7 +26,7 @@ class StoreFault : public FaultTest {
 protected:
     // A store holding runs 0..count-1, closed.
     std::filesystem::path storeWithRuns(int count, const std::string& name = "graph.store") {
-        const std::filesystem::path store = file(name);
+        std::filesystem::path store = file(name);
         auto g = openGraph(store);
         commitRuns(*g, 0, count);
         return store;
@@ -94,7 +94,7 @@ TEST_F(StoreFault, AFullDiskFailsATransactionWithAMessageAndLosesNothingCommitte
     const int code = inChild(
         [&](int fd) {
             auto g = openGraph(store);
-            limitFileSize(std::filesystem::file_size(store) + 48 * 1024);
+            limitFileSize(std::filesystem::file_size(store) + std::uintmax_t{48} * 1024);
             int t = 1;
             std::string failure;
             for (; t < 1000 && failure.empty(); ++t) {
@@ -153,7 +153,7 @@ TEST_F(StoreFault, AFullDiskInTheMiddleOfALargeTransactionRollsItAllBack) {
         [&](int fd) {
             zel_datasource::DataSource::limitPageCache(2048);
             auto g = openGraph(store);
-            limitFileSize(std::filesystem::file_size(store) + 1024 * 1024);
+            limitFileSize(std::filesystem::file_size(store) + std::uintmax_t{1024} * 1024);
             const rk::ixo::Model elsewhere = rk::ixo::Model::create();
             std::string first, later, end;
             {
@@ -255,7 +255,8 @@ TEST_F(StoreFault, AStoreFileTruncatedWhileOpenGivesMessagesOnly) {
             auto g = openGraph(store);
             ASSERT_TRUE(hasRun(*g, 0));
             std::filesystem::resize_file(
-                store, static_cast<std::uintmax_t>(keep * std::filesystem::file_size(store)));
+                store,
+                static_cast<std::uintmax_t>(keep * static_cast<double>(std::filesystem::file_size(store))));
             for (int i = 1; i < 200; i += 7)
                 EXPECT_EQ(errorOf([&] { (void)hasRun(*g, i); }).find("not a message"), std::string::npos);
             EXPECT_EQ(errorOf([&] { commitRuns(*g, 1000, 5); }).find("not a message"), std::string::npos);

@@ -215,7 +215,7 @@ public:
         return dir.u16(name + format.extension);
     }
     std::u16string saved(const Format& format) const {
-        const std::u16string path = pathFor(format);
+        std::u16string path = pathFor(format);
         EXPECT_TRUE(((*graph).*format.save)(path));
         return path;
     }

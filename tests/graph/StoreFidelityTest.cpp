@@ -42,6 +42,7 @@ public:
     }
     std::vector<std::string> uuidsOf(const std::vector<vesk::Artifact>& artifacts) {
         std::vector<std::string> out;
+        out.reserve(artifacts.size());
         for (const auto& a : artifacts)
             out.push_back(uuidText(a));
         return out;

@@ -154,7 +154,8 @@ TEST_F(SmallGraph, AllRootsComeBeforeWhatTheyReach) {
 // The root expression accepts null items too, so only the query can be dropping them.
 TEST_F(SmallGraph, RepeatedAndNullRootsAreDropped) {
     const std::vector<Artifact> ab = chain("AB");
-    const Item a = ab[0], null;
+    const Item& a = ab[0];
+    const Item null;
     const struct {
         const char* name;
         std::vector<Item> roots;
@@ -313,7 +314,7 @@ TEST_F(SmallGraph, DirectQueriesTakeOneStepAndKeepRepeats) {
 void onSmallStack(const std::function<void()>& call) {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024);
     pthread_t thread;
     auto body = [](void* c) -> void* {
         (*static_cast<const std::function<void()>*>(c))();

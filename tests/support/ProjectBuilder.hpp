@@ -35,7 +35,7 @@ public:
     }
     // An element of the container's file (the container itself when it is one) that it contains.
     Artifact inside(const Artifact& container, const std::string& type, const std::string& address) {
-        const Artifact made =
+        Artifact made =
             element(container->getIsFile() ? container : container->getParentArtifact(), type, address);
         contains(container, made);
         return made;
@@ -50,7 +50,7 @@ public:
     // A simulation run at `millis`, with an export stamp unless none is given.
     TaskEvidence simulation(const std::string& customId, std::uint64_t millis,
                             const char16_t* stamp = nullptr) {
-        const TaskEvidence run = graph_.try_createTaskEvidence("kf_test_sim", customId).first;
+        TaskEvidence run = graph_.try_createTaskEvidence("kf_test_sim", customId).first;
         run->setTime(millis);
         if (stamp != nullptr)
             run->setPropertyValue(u"ExportTimeStamp", stamp);

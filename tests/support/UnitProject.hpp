@@ -206,7 +206,7 @@ struct UnitProject : SwitchGuard {
     // derived by the simulation when there is one; gives the file.
     Artifact run(const std::string& name, const std::string& set, const TaskEvidence& simulation,
                  const std::vector<std::pair<Artifact, bool>>& results) {
-        const Artifact file = p.file("kf_result_file", name);
+        Artifact file = p.file("kf_result_file", name);
         const Artifact resultSet = p.inside(file, "kf_test_resultset", set);
         if (simulation)
             p.derives(simulation, resultSet);

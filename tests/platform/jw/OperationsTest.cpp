@@ -25,7 +25,7 @@ protected:
     basic_path at(const std::u16string& name) const { return root() + u"/" + name; }
 
     basic_path makeFile(const std::u16string& name) const {
-        const basic_path path = at(name);
+        basic_path path = at(name);
         std::ofstream(path.std_path()) << "content";
         return path;
     }

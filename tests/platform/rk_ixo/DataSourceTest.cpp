@@ -192,6 +192,7 @@ TEST(DataSource, TheStoreIsAskedForEachCollectionOnceAndForAMissEachTime) {
 TEST(DataSource, ElementsListInTheOrderTheyWereMadeWhateverTheOrderOfLoading) {
     Attached a(2, 1);
     std::vector<RecordingSource::Stored> made;
+    made.reserve(4);
     for (int i = 0; i < 4; ++i)
         made.push_back({rk::ixo::newRandomUuid(), rk::ixo::newRandomUuid()});
     for (const std::size_t i : {2u, 0u, 3u, 1u})

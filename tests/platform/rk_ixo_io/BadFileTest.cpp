@@ -127,7 +127,9 @@ std::vector<BadFile> badFiles() {
 class BadFileTest : public ::testing::TestWithParam<std::tuple<BadFile, const Format*>> {};
 
 TEST_P(BadFileTest, GetsItsOwnClearError) {
-    const auto& [bad, format] = GetParam();
+    // Named apart: clang-14 cannot capture a structured binding in a lambda.
+    const BadFile& bad = std::get<0>(GetParam());
+    const Format* format = std::get<1>(GetParam());
     const bool isXml = format == &xmlFormat();
     ScratchDir dir;
     const std::string path = dir.file(std::string("bad") + format->extension);

@@ -66,7 +66,7 @@ TEST_P(Save, AWriteThatFailsPartWayKeepsTheOldFile) {
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = rlim_t{64} * 1024;
     ::setrlimit(RLIMIT_FSIZE, &small);
     const std::string described = describedErrorOf([&] { save(format(), big, file()); });
     ::setrlimit(RLIMIT_FSIZE, &saved);
