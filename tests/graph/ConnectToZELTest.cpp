@@ -1,6 +1,5 @@
+#include "ConnectToZEL.hpp"
 #include "TempDir.hpp"
-
-#include <vesk/ConnectToZEL.hpp>
 
 #include <corvel/core/except/Exception.hpp>
 #include <jw/filesystem/filesystem_error.hpp>
