@@ -3,12 +3,12 @@
 // a session holds after its first question), and answered from the cache. Unit questions go to the
 // units in turn, so every unit's answers are computed and, in the cached run, kept.
 #include "BenchSupport.hpp"
+#include "NamedQueries.hpp"
 #include "support/ProjectBuilder.hpp"
 
 #include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
-#include <vesk/qrv/NamedQueries.hpp>
 #include <vesk/qrv/QueryConfigurationFactory.hpp>
 #include <vesk/qrv/QueryResult.hpp>
 

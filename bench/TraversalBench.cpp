@@ -9,13 +9,13 @@
 // as a row (the peers). Then a hit in the live-query cache against a bare ordered-map lookup by uuid
 // of the same size.
 #include "BenchSupport.hpp"
+#include "LiveQueryCache.hpp"
 #include "Topology.hpp"
 
 #include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/ExpressionFactories.hpp>
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/IExpression.hpp>
-#include <vesk/qrv/LiveQueryCache.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 #include <vesk/qrv/Query.hpp>
 #include <vesk/qrv/QueryConfiguration.hpp>

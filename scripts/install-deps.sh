@@ -9,7 +9,7 @@ packages=(
   libpugixml-dev nlohmann-json3-dev libsqlite3-dev libutfcpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format
-  gnuplot-nox python3 pkg-config
+  gnuplot-nox python3 pkg-config binutils
 )
 
 missing=()

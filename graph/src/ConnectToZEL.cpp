@@ -1,4 +1,4 @@
-#include <vesk/ConnectToZEL.hpp>
+#include "ConnectToZEL.hpp"
 
 #include <corvel/core/except/IMsgIDException.hpp>
 #include <jw/filesystem/operations.hpp>

@@ -1,6 +1,7 @@
 #include <vesk/qrv/Graph.hpp>
 
-#include <vesk/ConnectToZEL.hpp>
+#include "ConnectToZEL.hpp"
+
 #include <vesk/qrv/LazyIDIndex.hpp>
 
 #include <vesk/ArtifactModel.hpp>

@@ -3,10 +3,11 @@
 // non-owning end is a slot: connecting moves that end to an artifact, disconnecting back to the
 // relationship's slot. Removing a CONTAINS relationship removes what it contained; removing the
 // last DERIVES relationship of a task evidence removes the task evidence.
+#include "RelationshipRules.hpp"
+
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/LazyIDIndex.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
-#include <vesk/qrv/RelationshipRules.hpp>
 
 #include <vesk/ArtifactModel.hpp>
 

@@ -1,4 +1,5 @@
-#include <vesk/qrv/RelationshipRules.hpp>
+#include "RelationshipRules.hpp"
+
 #include <vesk/qrvmsg/Messages.hpp>
 
 #include <corvel/core/except/Exception.hpp>

@@ -1,3 +1,5 @@
+#include "UnresolvedRelationshipCriteria.hpp"
+
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/LazyIDIndex.hpp>
 #include <vesk/qrv/UnresolvedRelationshipBuilder.hpp>

@@ -1,4 +1,4 @@
-#include <vesk/hx/ClassRecords.hpp>
+#include "ClassRecords.hpp"
 
 #include <corvel/core/except/bad_alloc.hpp>
 

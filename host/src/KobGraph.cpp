@@ -1,7 +1,7 @@
 #include "ClassDefinition.hpp"
+#include "ClassRecords.hpp"
 #include "GraphCounts.hpp"
 
-#include <vesk/hx/ClassRecords.hpp>
 #include <vesk/qrv/LazyIDIndex.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 

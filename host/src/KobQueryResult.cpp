@@ -1,6 +1,5 @@
 #include "ClassDefinition.hpp"
-
-#include <vesk/hx/ClassRecords.hpp>
+#include "ClassRecords.hpp"
 
 namespace vesk::hx {
 namespace {

@@ -1,6 +1,6 @@
 #include "ClassDefinition.hpp"
+#include "ClassRecords.hpp"
 
-#include <vesk/hx/ClassRecords.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 
 namespace vesk::hx {

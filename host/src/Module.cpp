@@ -1,4 +1,5 @@
-#include <vesk/hx/ClassRecords.hpp>
+#include "ClassRecords.hpp"
+
 #include <vesk/hx/Module.hpp>
 
 void PXInitialize_vesk_qrv() {

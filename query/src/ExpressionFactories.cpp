@@ -1,11 +1,11 @@
 #include <vesk/qrv/ExpressionFactories.hpp>
 
-#include <vesk/qrv/ExpressionImpl.hpp>
-#include <vesk/qrv/ExpressionImplBinary.hpp>
-#include <vesk/qrv/ExpressionImplItemType.hpp>
-#include <vesk/qrv/ExpressionImplItemUuid.hpp>
-#include <vesk/qrv/ExpressionImplUnary.hpp>
-#include <vesk/qrv/ExpressionImplVertex.hpp>
+#include "ExpressionImpl.hpp"
+#include "ExpressionImplBinary.hpp"
+#include "ExpressionImplItemType.hpp"
+#include "ExpressionImplItemUuid.hpp"
+#include "ExpressionImplUnary.hpp"
+#include "ExpressionImplVertex.hpp"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include <vesk/qrv/ExpressionImpl.hpp>
+#include "ExpressionImpl.hpp"
 
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>

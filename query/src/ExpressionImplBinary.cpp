@@ -1,4 +1,4 @@
-#include <vesk/qrv/ExpressionImplBinary.hpp>
+#include "ExpressionImplBinary.hpp"
 
 namespace vesk::qrv {
 

@@ -1,6 +1,7 @@
-#include <vesk/qrv/ExpressionImplItemType.hpp>
+#include "ExpressionImplItemType.hpp"
 
-#include <vesk/qrv/ExpressionImpl.hpp>
+#include "ExpressionImpl.hpp"
+
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 

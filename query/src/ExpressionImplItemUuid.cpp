@@ -1,4 +1,4 @@
-#include <vesk/qrv/ExpressionImplItemUuid.hpp>
+#include "ExpressionImplItemUuid.hpp"
 
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>

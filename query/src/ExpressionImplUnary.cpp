@@ -1,4 +1,4 @@
-#include <vesk/qrv/ExpressionImplUnary.hpp>
+#include "ExpressionImplUnary.hpp"
 
 namespace vesk::qrv {
 

@@ -1,8 +1,7 @@
+#include "ExpressionImplVertex.hpp"
+#include "ExpressionImpl.hpp"
 #include "Prefetch.hpp"
 
-#include <vesk/qrv/ExpressionImplVertex.hpp>
-
-#include <vesk/qrv/ExpressionImpl.hpp>
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 #include <vesk/qrvmsg/Messages.hpp>

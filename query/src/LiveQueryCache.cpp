@@ -1,4 +1,5 @@
-#include <vesk/qrv/LiveQueryCache.hpp>
+#include "LiveQueryCache.hpp"
+
 #include <vesk/qrv/Query.hpp>
 
 #include <vesk/qrv/QueryConfiguration.hpp>

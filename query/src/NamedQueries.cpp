@@ -1,5 +1,6 @@
-#include <vesk/qrv/NamedQueries.hpp>
-#include <vesk/qrv/NamedQueryFunctions.hpp>
+#include "NamedQueries.hpp"
+
+#include "NamedQueryFunctions.hpp"
 
 namespace vesk::qrv {
 

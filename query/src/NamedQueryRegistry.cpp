@@ -1,5 +1,5 @@
-#include <vesk/qrv/NamedQueries.hpp>
-#include <vesk/qrv/NamedQueryRegistry.hpp>
+#include "NamedQueryRegistry.hpp"
+#include "NamedQueries.hpp"
 
 namespace vesk::qrv {
 

@@ -1,5 +1,6 @@
+#include "NamedQuerySupport.hpp"
+
 #include <vesk/qrv/ModelHelpers.hpp>
-#include <vesk/qrv/NamedQuerySupport.hpp>
 
 #include <vesk/ArtifactModel.hpp>
 

@@ -1,10 +1,10 @@
 #include "ItemKind.hpp"
+#include "NamedQueryRegistry.hpp"
 #include "StepMatcher.hpp"
 
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/IExpression.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
-#include <vesk/qrv/NamedQueryRegistry.hpp>
 #include <vesk/qrv/Query.hpp>
 #include <vesk/query/Messages.hpp>
 

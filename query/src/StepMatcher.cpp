@@ -1,8 +1,7 @@
 #include "StepMatcher.hpp"
 
+#include "ExpressionImpl.hpp"
 #include "ItemKind.hpp"
-
-#include <vesk/qrv/ExpressionImpl.hpp>
 
 #include <typeinfo>
 

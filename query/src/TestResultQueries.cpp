@@ -1,7 +1,8 @@
+#include "NamedQueryFunctions.hpp"
+#include "NamedQuerySupport.hpp"
+
 #include <vesk/qrv/ExpressionFactories.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
-#include <vesk/qrv/NamedQueryFunctions.hpp>
-#include <vesk/qrv/NamedQuerySupport.hpp>
 #include <vesk/qrv/Query.hpp>
 
 #include <vesk/ArtifactModel.hpp>

@@ -1,6 +1,5 @@
+#include "ConnectToZEL.hpp"
 #include "support/ScratchDir.hpp"
-
-#include <vesk/ConnectToZEL.hpp>
 
 #include <corvel/core/except/Exception.hpp>
 #include <jw/filesystem/filesystem_error.hpp>

@@ -1,6 +1,6 @@
+#include "ConnectToZEL.hpp"
 #include "support/ScratchDir.hpp"
 
-#include <vesk/ConnectToZEL.hpp>
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/LazyIDIndex.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>

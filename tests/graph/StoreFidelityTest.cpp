@@ -1,7 +1,7 @@
 #include "EditingFixture.hpp"
+#include "RelationshipRules.hpp"
 #include "support/ScratchDir.hpp"
 
-#include <vesk/qrv/RelationshipRules.hpp>
 #include <vesk/qrv/UnresolvedRelationshipBuilder.hpp>
 
 #include <zel_datasource/DataSource.hpp>

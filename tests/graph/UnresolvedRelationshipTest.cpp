@@ -1,4 +1,5 @@
 #include "EditingFixture.hpp"
+#include "UnresolvedRelationshipCriteria.hpp"
 
 #include <vesk/qrv/UnresolvedRelationshipBuilder.hpp>
 

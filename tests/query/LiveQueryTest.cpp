@@ -1,8 +1,7 @@
+#include "LiveQueryCache.hpp"
+#include "NamedQueries.hpp"
+#include "NamedQueryRegistry.hpp"
 #include "TraversalFixture.hpp"
-
-#include <vesk/qrv/LiveQueryCache.hpp>
-#include <vesk/qrv/NamedQueries.hpp>
-#include <vesk/qrv/NamedQueryRegistry.hpp>
 
 #include <set>
 

@@ -1,5 +1,6 @@
 #include "GraphFingerprint.hpp"
 #include "Outcome.hpp"
+#include "RelationshipRules.hpp"
 
 #include "support/NamedQueryNames.hpp"
 
@@ -9,7 +10,6 @@
 #include <vesk/qrv/ModelHelpers.hpp>
 #include <vesk/qrv/Query.hpp>
 #include <vesk/qrv/QueryResult.hpp>
-#include <vesk/qrv/RelationshipRules.hpp>
 
 #include <vesk/ArtifactModel.hpp>
 #include <vesk/qrv/QueryConfigurationFactory.hpp>

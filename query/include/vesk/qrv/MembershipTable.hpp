@@ -4,13 +4,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vesk::qrv {
 
 // Open addressing over element uuids, for a result that asks about every element it is given: which
 // of its collections hold the element, and where the element stands in one of its lists. Entries
-// are never removed one by one, only all at once.
+// are never removed one by one, only all at once. Header-only: it is a member of QueryResult, whose
+// header callers include, and nothing of it is exported.
 class MembershipTable {
 public:
     // A uuid as two big-endian words: ordered as its bytes are.
@@ -36,11 +38,43 @@ public:
     }
 
     // The key's entry, made without flags when it was missing; valid until the next call of at.
-    Entry& at(const Key& key);
+    // Flags of a made entry carry kOccupied beside the caller's bits, so that an entry given no flag
+    // of its own still holds its slot.
+    Entry& at(const Key& key) {
+        // At most three quarters full: probes stay short.
+        if (4 * (used + 1) > 3 * slots.size())
+            grow();
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = slotOf(key);; i = (i + 1) & mask) {
+            Entry& e = slots[i];
+            if (e.flags == 0) {
+                e = Entry{key, kOccupied, kNoPosition};
+                ++used;
+                return e;
+            }
+            if (e.key == key)
+                return e;
+        }
+    }
     // Null when missing.
-    const Entry* find(const Key& key) const;
+    const Entry* find(const Key& key) const {
+        if (used == 0)
+            return nullptr;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = slotOf(key);; i = (i + 1) & mask) {
+            const Entry& e = slots[i];
+            if (e.flags == 0)
+                return nullptr;
+            if (e.key == key)
+                return &e;
+        }
+    }
     std::size_t size() const { return used; }
-    void clear();
+    void clear() {
+        slots.clear();
+        used = 0;
+        shift = 64;
+    }
 
 private:
     static constexpr std::uint32_t kOccupied = 1U << 31;
@@ -48,7 +82,21 @@ private:
     std::size_t slotOf(const Key& key) const {
         return static_cast<std::size_t>(((key.high ^ key.low) * 0x9e3779b97f4a7c15ULL) >> shift);
     }
-    void grow();
+    void grow() {
+        std::vector<Entry> old = std::move(slots);
+        const std::size_t size = old.empty() ? 16 : 2 * old.size();
+        slots.assign(size, Entry{{}, 0, kNoPosition});
+        shift = 64 - static_cast<unsigned>(__builtin_ctzll(size));
+        const std::size_t mask = size - 1;
+        for (const Entry& e : old) {
+            if (e.flags == 0)
+                continue;
+            std::size_t i = slotOf(e.key);
+            while (slots[i].flags != 0)
+                i = (i + 1) & mask;
+            slots[i] = e;
+        }
+    }
 
     std::vector<Entry> slots;
     std::size_t used = 0;

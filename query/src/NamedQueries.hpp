@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vesk/qrv/NamedQueryRegistry.hpp>
+#include "NamedQueryRegistry.hpp"
 
 #include <string>
 #include <utility>
