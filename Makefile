@@ -1,5 +1,5 @@
 # The two everyday commands: `make test` and `make run`; `make bench` for the benchmark report.
-.PHONY: deps test test-release format-check run bench bench-publish fuzz clean
+.PHONY: deps test test-release format-check tidy run bench bench-publish fuzz clean
 
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_SECONDS ?= 60
@@ -21,6 +21,11 @@ test-release: deps
 # Fails on any tracked C++ file that clang-format would change.
 format-check:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
+
+# Fails on any finding of the checks in .clang-tidy in the project's own code: libraries, tests,
+# benchmarks, fuzz targets and the example (preset tidy only writes their compile commands).
+tidy: deps
+	@bash scripts/run-tidy.sh
 
 run: deps
 	cmake --preset release

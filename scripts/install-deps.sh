@@ -8,7 +8,7 @@ packages=(
   libboost-dev libboost-graph-dev
   libpugixml-dev nlohmann-json3-dev libsqlite3-dev libutfcpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev clang-format
+  clang-14 libclang-rt-14-dev clang-format clang-tidy-14
   gnuplot-nox python3 pkg-config binutils
 )
 
