@@ -227,7 +227,7 @@ bool QueryResult::enterMember(const rk::ixo::ModelElement& element, Member membe
     if (!element)
         return false;
     key = MembershipTable::keyOf(element.get()->getUuid());
-    MembershipTable::Entry& entry = members.at(key);
+    ElementMembership::Marks& entry = members.at(*element.get(), key);
     if ((entry.flags & member) != 0)
         return false;
     entry.flags |= member;
@@ -238,7 +238,7 @@ std::uint32_t QueryResult::enterItem(const vesk::Item& item) {
     if (!item)
         return MembershipTable::kNoPosition;
     const MembershipTable::Key key = MembershipTable::keyOf(item.get()->getUuid());
-    MembershipTable::Entry& entry = members.at(key);
+    ElementMembership::Marks& entry = members.at(*item.get(), key);
     if ((entry.flags & ITEM) != 0)
         return entry.position;
     entry.flags |= ITEM;
@@ -339,7 +339,7 @@ void QueryResult::addSharedProperty(vesk::SharedProperty property) {
 bool QueryResult::enterConnection(const vesk::Relationship& relationship, MembershipTable::Key& key) {
     // The connection and the relationship share the relationship's entry: one search for both.
     key = MembershipTable::keyOf(relationship.get()->getUuid());
-    MembershipTable::Entry& entry = members.at(key);
+    ElementMembership::Marks& entry = members.at(*relationship.get(), key);
     if ((entry.flags & CONNECTION) != 0)
         return false;
     const bool newRelationship = (entry.flags & RELATIONSHIP) == 0;
@@ -379,14 +379,16 @@ std::uint32_t QueryResult::positionOf(vesk::Passkey<Query>, const vesk::Item& it
 std::uint32_t QueryResult::placeOf(const vesk::Item& item) const {
     if (!item)
         return MembershipTable::kNoPosition;
-    const MembershipTable::Entry* entry = members.find(MembershipTable::keyOf(item.get()->getUuid()));
+    const ElementMembership::Marks* entry =
+        members.find(*item.get(), MembershipTable::keyOf(item.get()->getUuid()));
     return entry != nullptr && (entry->flags & ITEM) != 0 ? entry->position : MembershipTable::kNoPosition;
 }
 
 bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const {
     if (!relationship)
         return false;
-    const MembershipTable::Entry* entry = members.find(MembershipTable::keyOf(relationship.get()->getUuid()));
+    const ElementMembership::Marks* entry =
+        members.find(*relationship.get(), MembershipTable::keyOf(relationship.get()->getUuid()));
     return entry != nullptr && (entry->flags & RELATIONSHIP) != 0;
 }
 
