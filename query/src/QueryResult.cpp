@@ -395,7 +395,7 @@ bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relat
 void QueryResult::finalize() {
     if (finalized)
         return;
-    checksum = computeChecksum();
+    checksum = takeChecksum();
     hasErrorFlag = computeErrorFlag();
     connections.reserve(links.size());
     for (Link& link : links)
@@ -404,21 +404,31 @@ void QueryResult::finalize() {
     finalized = true;
 }
 
-std::uint64_t QueryResult::computeChecksum() const {
+std::uint64_t QueryResult::takeChecksum() {
     // An item's hash once, for its entry and for every connection that ends at it.
     std::vector<std::uint64_t> itemHashes(itemKeys.size());
     for (std::size_t i = 0; i < itemKeys.size(); ++i)
         itemHashes[i] = uuidHash(itemKeys[i]);
     std::uint64_t h = 0;
-    for (const std::uint64_t k : hashesInKeyOrder(itemKeys))
+    for (const std::uint64_t k : hashesInKeyOrder(std::move(itemKeys)))
         h = combine(h, k);
-    for (const std::uint64_t k : hashesInKeyOrder(sharedPropertyKeys))
+    for (const std::uint64_t k : hashesInKeyOrder(std::move(sharedPropertyKeys)))
         h = combine(h, k);
-    std::vector<LinkKey> byRelationship = linkKeys;
+    std::vector<LinkKey> byRelationship = std::move(linkKeys);
     sortByKey(byRelationship, [](const LinkKey& link) { return link.relationship; });
     // A null end counts as the nil uuid.
     const std::uint64_t nil = uuidHash(MembershipTable::Key{});
-    for (const LinkKey& link : byRelationship) {
+    // In relationship order the ends' places are spread at random: their hashes are asked for ahead.
+    const auto prefetchEnd = [&](std::uint32_t place) {
+        if (place != MembershipTable::kNoPosition)
+            prefetchRead(itemHashes.data() + place);
+    };
+    for (std::size_t i = 0; i < byRelationship.size(); ++i) {
+        if (i + kPrefetchAhead < byRelationship.size()) {
+            prefetchEnd(byRelationship[i + kPrefetchAhead].left);
+            prefetchEnd(byRelationship[i + kPrefetchAhead].right);
+        }
+        const LinkKey& link = byRelationship[i];
         h = combine(h, link.left != MembershipTable::kNoPosition ? itemHashes[link.left] : nil);
         h = combine(h, uuidHash(link.relationship));
         h = combine(h, link.right != MembershipTable::kNoPosition ? itemHashes[link.right] : nil);

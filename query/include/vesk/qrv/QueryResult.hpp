@@ -159,7 +159,9 @@ private:
     // The connection's entry and its relationship's, unless the connection is there already; false
     // then.
     bool enterConnection(const vesk::Relationship& relationship, MembershipTable::Key& key);
-    std::uint64_t computeChecksum() const;
+    // Uses up the keys, which nothing reads once the result is final: the walk lets go of them,
+    // not whoever frees the result.
+    std::uint64_t takeChecksum();
     bool computeErrorFlag() const;
 };
 
