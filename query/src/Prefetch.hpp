@@ -10,6 +10,12 @@ namespace vesk::qrv {
 // ahead lets the misses overlap instead of following one another.
 inline constexpr std::size_t kPrefetchAhead = 8;
 
+// For reading what is at the address. An asm statement, as GCC 12 drops a __builtin_prefetch of
+// some loops it transforms without a word.
+inline void prefetchRead(const void* address) {
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+}
+
 // For reading fields: the first and the last line of the element's bytes.
 inline void prefetchFields(const rk::ixo::ModelElementImpl* element, std::size_t bytes) {
     if (element == nullptr)

@@ -1,5 +1,6 @@
 #include "ItemKind.hpp"
 #include "NamedQueryRegistry.hpp"
+#include "Prefetch.hpp"
 #include "StepMatcher.hpp"
 
 #include <vesk/qrv/Graph.hpp>
@@ -237,6 +238,9 @@ void Query::expand() {
         }
         const vesk::Relationship r(f.next);
         f.next = f.incoming ? f.next->incomingHook.next : f.next->outgoingHook.next;
+        // The next relationship of this item comes after the far end's expansion, which for most
+        // items is short: its lines are asked for now.
+        prefetchFields(f.next, sizeof(vesk::RelationshipImpl));
         // A relationship followed already can only tell that the item is no leaf: once that is
         // known, it is not matched again.
         const bool followed = result->isRelationshipAlreadyProcessed(r);

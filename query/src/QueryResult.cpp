@@ -227,7 +227,7 @@ bool QueryResult::enterMember(const rk::ixo::ModelElement& element, Member membe
     if (!element)
         return false;
     key = MembershipTable::keyOf(element.get()->getUuid());
-    MembershipTable::Entry& entry = members.at(key);
+    ElementMembership::Marks& entry = members.at(*element.get(), key);
     if ((entry.flags & member) != 0)
         return false;
     entry.flags |= member;
@@ -238,7 +238,7 @@ std::uint32_t QueryResult::enterItem(const vesk::Item& item) {
     if (!item)
         return MembershipTable::kNoPosition;
     const MembershipTable::Key key = MembershipTable::keyOf(item.get()->getUuid());
-    MembershipTable::Entry& entry = members.at(key);
+    ElementMembership::Marks& entry = members.at(*item.get(), key);
     if ((entry.flags & ITEM) != 0)
         return entry.position;
     entry.flags |= ITEM;
@@ -339,7 +339,7 @@ void QueryResult::addSharedProperty(vesk::SharedProperty property) {
 bool QueryResult::enterConnection(const vesk::Relationship& relationship, MembershipTable::Key& key) {
     // The connection and the relationship share the relationship's entry: one search for both.
     key = MembershipTable::keyOf(relationship.get()->getUuid());
-    MembershipTable::Entry& entry = members.at(key);
+    ElementMembership::Marks& entry = members.at(*relationship.get(), key);
     if ((entry.flags & CONNECTION) != 0)
         return false;
     const bool newRelationship = (entry.flags & RELATIONSHIP) == 0;
@@ -379,21 +379,23 @@ std::uint32_t QueryResult::positionOf(vesk::Passkey<Query>, const vesk::Item& it
 std::uint32_t QueryResult::placeOf(const vesk::Item& item) const {
     if (!item)
         return MembershipTable::kNoPosition;
-    const MembershipTable::Entry* entry = members.find(MembershipTable::keyOf(item.get()->getUuid()));
+    const ElementMembership::Marks* entry =
+        members.find(*item.get(), MembershipTable::keyOf(item.get()->getUuid()));
     return entry != nullptr && (entry->flags & ITEM) != 0 ? entry->position : MembershipTable::kNoPosition;
 }
 
 bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const {
     if (!relationship)
         return false;
-    const MembershipTable::Entry* entry = members.find(MembershipTable::keyOf(relationship.get()->getUuid()));
+    const ElementMembership::Marks* entry =
+        members.find(*relationship.get(), MembershipTable::keyOf(relationship.get()->getUuid()));
     return entry != nullptr && (entry->flags & RELATIONSHIP) != 0;
 }
 
 void QueryResult::finalize() {
     if (finalized)
         return;
-    checksum = computeChecksum();
+    checksum = takeChecksum();
     hasErrorFlag = computeErrorFlag();
     connections.reserve(links.size());
     for (Link& link : links)
@@ -402,21 +404,31 @@ void QueryResult::finalize() {
     finalized = true;
 }
 
-std::uint64_t QueryResult::computeChecksum() const {
+std::uint64_t QueryResult::takeChecksum() {
     // An item's hash once, for its entry and for every connection that ends at it.
     std::vector<std::uint64_t> itemHashes(itemKeys.size());
     for (std::size_t i = 0; i < itemKeys.size(); ++i)
         itemHashes[i] = uuidHash(itemKeys[i]);
     std::uint64_t h = 0;
-    for (const std::uint64_t k : hashesInKeyOrder(itemKeys))
+    for (const std::uint64_t k : hashesInKeyOrder(std::move(itemKeys)))
         h = combine(h, k);
-    for (const std::uint64_t k : hashesInKeyOrder(sharedPropertyKeys))
+    for (const std::uint64_t k : hashesInKeyOrder(std::move(sharedPropertyKeys)))
         h = combine(h, k);
-    std::vector<LinkKey> byRelationship = linkKeys;
+    std::vector<LinkKey> byRelationship = std::move(linkKeys);
     sortByKey(byRelationship, [](const LinkKey& link) { return link.relationship; });
     // A null end counts as the nil uuid.
     const std::uint64_t nil = uuidHash(MembershipTable::Key{});
-    for (const LinkKey& link : byRelationship) {
+    // In relationship order the ends' places are spread at random: their hashes are asked for ahead.
+    const auto prefetchEnd = [&](std::uint32_t place) {
+        if (place != MembershipTable::kNoPosition)
+            prefetchRead(itemHashes.data() + place);
+    };
+    for (std::size_t i = 0; i < byRelationship.size(); ++i) {
+        if (i + kPrefetchAhead < byRelationship.size()) {
+            prefetchEnd(byRelationship[i + kPrefetchAhead].left);
+            prefetchEnd(byRelationship[i + kPrefetchAhead].right);
+        }
+        const LinkKey& link = byRelationship[i];
         h = combine(h, link.left != MembershipTable::kNoPosition ? itemHashes[link.left] : nil);
         h = combine(h, uuidHash(link.relationship));
         h = combine(h, link.right != MembershipTable::kNoPosition ? itemHashes[link.right] : nil);

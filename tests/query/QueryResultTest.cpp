@@ -143,6 +143,107 @@ TEST(QueryResult, AddersKeepTheInvariants) {
     EXPECT_TRUE(r.getConnections()[0].isLeftItemSource());
 }
 
+// A result knows an element by its uuid, wherever the element lives: a twin under the same uuid in
+// another model, or the element itself once destroyed, is the element the result holds already,
+// before and after the first of them arrives.
+TEST(QueryResult, AnElementIsHeldOncePerUuid) {
+    Items w;
+    rk::ixo::Model elsewhere = rk::ixo::Model::create();
+    const vesk::Artifact twin = vesk::Artifact::Builder(elsewhere).create();
+    vesk::testhooks::setElementUuid(twin, w.file.get()->getUuid());
+    const vesk::Relationship twinContains = vesk::Relationship::Builder(elsewhere)
+                                                .doSetType(vesk::RelationshipType::CONTAINS)
+                                                .doSetSourceItem(twin)
+                                                .doSetDestinationItem(twin)
+                                                .create();
+    vesk::testhooks::setElementUuid(twinContains, w.contains.get()->getUuid());
+    const vesk::Slot gone = vesk::Slot::Builder(w.m).create();
+    struct Case {
+        const char* name;
+        std::function<void(QueryResult&)> add;
+        std::size_t items;
+        std::size_t relationships;
+    };
+    const std::vector<Case> cases = {
+        {"twin after the original",
+         [&](QueryResult& r) {
+             r.addItem(w.file);
+             r.addItem(twin);
+             r.addItem(w.element);
+             r.addItem(w.file);
+             r.addItem(w.element);
+         },
+         2, 0},
+        {"twin before the original",
+         [&](QueryResult& r) {
+             r.addItem(twin);
+             r.addItem(w.file);
+             r.addItem(w.element);
+             r.addItem(w.element);
+         },
+         2, 0},
+        {"relationship twin",
+         [&](QueryResult& r) {
+             r.addConnection(w.file, w.contains, w.element);
+             EXPECT_TRUE(r.isRelationshipAlreadyProcessed(twinContains));
+             r.addConnection(twin, twinContains, twin);
+             r.addRelationship(w.contains);
+             EXPECT_TRUE(r.isRelationshipAlreadyProcessed(w.contains));
+         },
+         2, 1},
+        {"destroyed after it was added",
+         [&](QueryResult& r) {
+             r.addItem(w.task);
+             r.addItem(gone);
+             gone.get()->destroy();
+             r.addItem(gone);
+             r.addSlot(gone);
+             r.addItem(w.task);
+             r.addItem(w.file);
+         },
+         3, 0},
+        {"made again under the uuid of one destroyed after it was added",
+         [&](QueryResult& r) {
+             const vesk::Slot first = vesk::Slot::Builder(w.m).create();
+             r.addItem(first);
+             const boost::uuids::uuid uuid = first.get()->getUuid();
+             first.get()->destroy();
+             const vesk::Slot again = vesk::Slot::Builder(w.m).create();
+             vesk::testhooks::setElementUuid(again, uuid);
+             r.addItem(again);
+             r.addItem(w.file);
+         },
+         2, 0},
+        {"a relationship made again under the uuid of one destroyed after it was added",
+         [&](QueryResult& r) {
+             const auto derives = [&] {
+                 return vesk::Relationship::Builder(w.m)
+                     .doSetType(vesk::RelationshipType::DERIVES)
+                     .doSetSourceItem(w.file)
+                     .doSetDestinationItem(w.task)
+                     .create();
+             };
+             const vesk::Relationship first = derives();
+             r.addConnection(w.file, first, w.task);
+             const boost::uuids::uuid uuid = first.get()->getUuid();
+             first.get()->destroy();
+             const vesk::Relationship again = derives();
+             vesk::testhooks::setElementUuid(again, uuid);
+             EXPECT_TRUE(r.isRelationshipAlreadyProcessed(again));
+             r.addConnection(w.file, again, w.task);
+         },
+         2, 1},
+    };
+    for (const Case& c : cases) {
+        QueryResult r(QueryResultType::TRAVERSE);
+        c.add(r);
+        r.finalize();
+        EXPECT_EQ(r.getItems().size(), c.items) << c.name;
+        EXPECT_EQ(r.getRelationships().size(), c.relationships) << c.name;
+        EXPECT_EQ(r.getConnections().size(), c.relationships) << c.name;
+    }
+}
+
 TEST(QueryResult, ErrorFlagReadsTheFilesStatusWord) {
     Items w;
     auto flagOf = [&](std::uint32_t fileWord, std::uint32_t elementWord) {

@@ -154,6 +154,7 @@ void ModelImpl::destroyElement(ModelElementImpl& element) {
     elements_.erase(element.uuid_);
     element.live_ = false;
     element.model_ = nullptr;
+    ++departures_;
     element.onDestroyed();
     // A destroyed element holds nothing but its class and uuid, as one whose row a store no longer
     // has: the same to those that still refer to it whether it was loaded or not. A model that goes
@@ -582,6 +583,7 @@ void ModelImpl::forgetProxy(ModelElementImpl& proxy) {
     proxy.proxy_ = false;
     proxy.live_ = false;
     proxy.model_ = nullptr;
+    ++departures_;
     proxy.pendingInverses_ = 0;
     // Taking over the model's reference: later references to the uuid find this element.
     destroyedElements_.emplace(proxy.uuid_, ModelElement(&proxy));

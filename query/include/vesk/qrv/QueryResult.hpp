@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vesk/qrv/Connection.hpp>
+#include <vesk/qrv/ElementMembership.hpp>
 #include <vesk/qrv/Export.hpp>
 #include <vesk/qrv/MembershipTable.hpp>
 
@@ -92,9 +93,9 @@ public:
     void throwIfNotType(QueryResultType wanted) const;
 
 private:
-    // Which of the nine collections hold an element, by its element uuid: one probe of a hash table
-    // per add, the lists keeping insertion order. The uuid order the checksum needs is made once, in
-    // finalize.
+    // Which of the nine collections hold an element, by its element uuid: one look into the
+    // membership record per add, the lists keeping insertion order. The uuid order the checksum needs is made
+    // once, in finalize.
     enum Member : std::uint32_t {
         SHARED_PROPERTY = 1U << 0,
         ITEM = 1U << 1,
@@ -129,7 +130,7 @@ private:
     std::vector<vesk::Slot> slots;
     std::vector<vesk::Relationship> relationships;
     std::vector<vesk::qrv::Connection> connections;
-    MembershipTable members;
+    ElementMembership members;
     // Each in its list's order: the uuid an element was entered under.
     std::vector<MembershipTable::Key> sharedPropertyKeys;
     std::vector<MembershipTable::Key> itemKeys;
@@ -158,7 +159,9 @@ private:
     // The connection's entry and its relationship's, unless the connection is there already; false
     // then.
     bool enterConnection(const vesk::Relationship& relationship, MembershipTable::Key& key);
-    std::uint64_t computeChecksum() const;
+    // Uses up the keys, which nothing reads once the result is final: the walk lets go of them,
+    // not whoever frees the result.
+    std::uint64_t takeChecksum();
     bool computeErrorFlag() const;
 };
 

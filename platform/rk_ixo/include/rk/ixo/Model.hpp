@@ -103,6 +103,9 @@ public:
     // Destroys every element and ends the data-source attachment; the model takes no more elements.
     void destroy();
     bool isDestroyed() const noexcept { return destroyed_; }
+    // How many elements have left the model (destroyed, or proxies found to be nothing): a record
+    // keyed by element identity learns from it that a uuid it holds may have come back elsewhere.
+    std::uint64_t departures() const noexcept { return departures_; }
 
     // --- transactions and freezing --------------------------------------------------------------
     // A read-only transaction asks a store for one view of itself until it ends, instead of one per
@@ -218,6 +221,7 @@ private:
     mutable std::size_t walks_ = 0;
     std::size_t loaded_ = 0;
     std::uint64_t nextSequence_ = 1;
+    std::uint64_t departures_ = 0;
     int transactionDepth_ = 0;
     int readDepth_ = 0;
     int freezes_ = 0;
