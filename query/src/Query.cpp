@@ -14,6 +14,7 @@
 #include <corvel/core/except/Exception.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <stdexcept>
 
 namespace vesk::qrv {
@@ -214,6 +215,8 @@ void Query::accept(const rk::ixo::ModelElement& element, std::uint32_t position)
 
 void Query::expand() {
     std::vector<Frame>& frames = walk->frames;
+    // Each open frame is one level of depth: the walk ends at the depth it began.
+    [[maybe_unused]] const int baseDepth = currentDepth - static_cast<int>(frames.size());
     // A frame ends as the recursive visit would, lowering the depth and recording a leaf last.
     while (!frames.empty()) {
         Frame& f = frames.back();
@@ -230,6 +233,7 @@ void Query::expand() {
             const bool leaf = f.leaf;
             const std::uint32_t position = f.position;
             frames.pop_back();
+            assert(currentDepth - baseDepth == static_cast<int>(frames.size()));
             if (maximumTraverseDepth < 0)
                 markExpanded(position);
             if (leaf)
@@ -284,6 +288,7 @@ void Query::markExpanded(std::uint32_t position) {
 // item already: a root was recorded before the walk, any other item as the far end of the
 // connection that led here.
 void Query::visitItem(const vesk::Item& item, std::uint32_t position) {
+    assert(position != MembershipTable::kNoPosition && "an item reached is recorded before it is visited");
     if (maximumTraverseDepth < 0 && isExpanded(position))
         return;
     if (maximumTraverseDepth >= 0 && currentDepth >= maximumTraverseDepth) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <numeric>
 #include <type_traits>
 
@@ -363,6 +364,7 @@ void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship
 
 std::uint32_t QueryResult::addConnection(vesk::Passkey<Query>, std::uint32_t leftPosition,
                                          const vesk::Relationship& relationship, const vesk::Item& right) {
+    assert(!finalized && leftPosition < items.size());
     MembershipTable::Key key;
     if (!enterConnection(relationship, key))
         return placeOf(right);
@@ -405,6 +407,9 @@ void QueryResult::finalize() {
 }
 
 std::uint64_t QueryResult::takeChecksum() {
+    // The keys run beside the lists they were taken for, place for place.
+    assert(itemKeys.size() == items.size() && linkKeys.size() == links.size());
+    assert(sharedPropertyKeys.size() == sharedProperties.size());
     // An item's hash once, for its entry and for every connection that ends at it.
     std::vector<std::uint64_t> itemHashes(itemKeys.size());
     for (std::size_t i = 0; i < itemKeys.size(); ++i)
