@@ -3,6 +3,7 @@
 #include <rk/ixo/ModelElement.hpp>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vesk::qrv {
 
@@ -16,13 +17,17 @@ inline void prefetchRead(const void* address) {
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
 }
 
-// For reading fields: the first and the last line of the element's bytes.
+// For reading fields: every line of the element's bytes, as the fields a pass reads lie on any of
+// them (an element starts at any 16-byte boundary).
 inline void prefetchFields(const rk::ixo::ModelElementImpl* element, std::size_t bytes) {
     if (element == nullptr)
         return;
-    const char* first = reinterpret_cast<const char*>(element);
-    __builtin_prefetch(first);
-    __builtin_prefetch(first + bytes - 1);
+    constexpr std::size_t kLine = 64;
+    const char* start = reinterpret_cast<const char*>(element);
+    const char* end = start + bytes;
+    for (const char* line = start - (reinterpret_cast<std::uintptr_t>(start) & (kLine - 1)); line < end;
+         line += kLine)
+        prefetchRead(line);
 }
 
 // For taking or giving back a reference, which writes only the count.

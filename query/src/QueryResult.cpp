@@ -13,6 +13,7 @@
 #include <bit>
 #include <cassert>
 #include <numeric>
+#include <tuple>
 #include <type_traits>
 
 namespace vesk::qrv {
@@ -74,37 +75,40 @@ std::vector<std::uint64_t> hashesInKeyOrder(std::vector<MembershipTable::Key> ke
     return hashes;
 }
 
-template <class H> void prefetchAt(const std::vector<H>& handles, std::size_t i) {
-    if (i < handles.size())
-        prefetchCount(handles[i].get());
-}
-void prefetchAt(const std::vector<Connection>& connections, std::size_t i) {
-    if (i >= connections.size())
-        return;
-    const Connection& c = connections[i];
-    prefetchCount(c.getLeftItem().get());
-    prefetchCount(c.getRelationship().get());
-    prefetchCount(c.getRightItem().get());
+// A handle that shares the reference of the element's handle in another list of the result.
+template <class H> H sharing(typename H::Impl* element) {
+    return H(element, rk::ixo::detail::adoptReference);
 }
 
-template <class H> void releaseAt(std::vector<H>& handles, std::size_t i) {
-    if (i < handles.size())
-        handles[i].reset();
-}
-void releaseAt(std::vector<Connection>& connections, std::size_t i) {
-    if (i < connections.size())
-        connections[i] = Connection();
+template <class H> void detachAll(std::vector<H>& handles) noexcept {
+    for (H& handle : handles)
+        (void)handle.detach();
+    handles.clear();
 }
 
-// The lists of a walk hold an element at about the same place in each (the item a connection
-// reached comes next in the item list): let go of side by side, the element's lines are fetched once
+// Gives back the references of one list, a stretch at a time, asking for the counts ahead.
+template <class H> struct Releasing {
+    std::vector<H>& handles;
+    std::size_t done = 0;
+
+    void upTo(std::size_t end) {
+        for (; done < end; ++done) {
+            if (done + kPrefetchAhead < handles.size())
+                prefetchCount(handles[done + kPrefetchAhead].get());
+            handles[done].reset();
+        }
+    }
+};
+
+// The lists of a walk hold an element at about the same share of their length (an item near the
+// leaf entry it may have): let go of side by side in proportion, the element's line is fetched once
 // for all of its references, and the misses overlap.
 template <class... Lists> void releaseSideBySide(Lists&... lists) {
     const std::size_t longest = std::max({lists.size()...});
-    for (std::size_t i = 0; i < longest; ++i) {
-        (prefetchAt(lists, i + kPrefetchAhead), ...);
-        (releaseAt(lists, i), ...);
-    }
+    std::tuple<Releasing<typename Lists::value_type>...> releasing{
+        Releasing<typename Lists::value_type>{lists}...};
+    for (std::size_t i = 1; i <= longest; ++i)
+        std::apply([&](auto&... r) { (r.upTo(i * r.handles.size() / longest), ...); }, releasing);
 }
 
 } // namespace
@@ -119,8 +123,21 @@ QueryResult::QueryResult(QueryResultType kind, const vesk::qrv::QueryConfigurati
 }
 
 QueryResult::~QueryResult() {
-    releaseSideBySide(connections, relationships, items, artifacts, taskEvidences, slots, leafItems,
-                      rootItems, sharedProperties);
+    detachShared();
+    releaseSideBySide(relationships, items, leafItems, sharedProperties);
+}
+
+void QueryResult::detachShared() noexcept {
+    for (Connection& connection : connections)
+        connection.detachEnds();
+    connections.clear();
+    links.clear();
+    detachAll(rootItems);
+    if (!leafItemsOwnReferences)
+        detachAll(leafItems);
+    detachAll(artifacts);
+    detachAll(taskEvidences);
+    detachAll(slots);
 }
 
 int QueryResult::getSharingType() const {
@@ -218,6 +235,17 @@ std::vector<QueryResult::Row>& QueryResult::getSequencesMutable() {
     return sequences;
 }
 
+std::vector<vesk::Item>& QueryResult::getLeafItemsMutable() {
+    // Whoever changes the list may drop or add any item: from now on each entry counts as a reference.
+    if (!leafItemsOwnReferences) {
+        for (const vesk::Item& leaf : leafItems)
+            if (leaf)
+                leaf.get()->addRef();
+        leafItemsOwnReferences = true;
+    }
+    return leafItems;
+}
+
 const std::vector<vesk::Item>& QueryResult::getRootItemsBeforeFinalizing(vesk::Passkey<Query>) const {
     throwIfNotType(QueryResultType::TRAVERSE);
     return rootItems;
@@ -252,7 +280,7 @@ std::uint32_t QueryResult::enterItem(const vesk::Item& item) {
         using Impl = typename std::remove_reference_t<decltype(list)>::value_type::Impl;
         if ((entry.flags & member) == 0) {
             entry.flags |= member;
-            list.emplace_back(static_cast<Impl*>(impl));
+            list.emplace_back(static_cast<Impl*>(impl), rk::ixo::detail::adoptReference);
         }
     };
     switch (itemKindOf(impl)) {
@@ -280,8 +308,8 @@ void QueryResult::addRootItem(const vesk::Item& item) {
     checkAdding();
     MembershipTable::Key key;
     if (enterMember(item, ROOT_ITEM, key)) {
-        rootItems.push_back(item);
         enterItem(item);
+        rootItems.push_back(sharing<vesk::Item>(item.get()));
     }
 }
 
@@ -289,8 +317,8 @@ void QueryResult::addLeafItem(const vesk::Item& item) {
     checkAdding();
     MembershipTable::Key key;
     if (enterMember(item, LEAF_ITEM, key)) {
-        leafItems.push_back(item);
         enterItem(item);
+        leafItems.push_back(leafItemsOwnReferences ? item : sharing<vesk::Item>(item.get()));
     }
 }
 
@@ -298,8 +326,8 @@ void QueryResult::addArtifact(const vesk::Artifact& artifact) {
     checkAdding();
     MembershipTable::Key key;
     if (enterMember(artifact, ARTIFACT, key)) {
-        artifacts.push_back(artifact);
         enterItem(artifact);
+        artifacts.push_back(sharing<vesk::Artifact>(artifact.get()));
     }
 }
 
@@ -307,8 +335,8 @@ void QueryResult::addTaskEvidence(const vesk::TaskEvidence& evidence) {
     checkAdding();
     MembershipTable::Key key;
     if (enterMember(evidence, TASK_EVIDENCE, key)) {
-        taskEvidences.push_back(evidence);
         enterItem(evidence);
+        taskEvidences.push_back(sharing<vesk::TaskEvidence>(evidence.get()));
     }
 }
 
@@ -316,8 +344,8 @@ void QueryResult::addSlot(const vesk::Slot& slot) {
     checkAdding();
     MembershipTable::Key key;
     if (enterMember(slot, SLOT, key)) {
-        slots.push_back(slot);
         enterItem(slot);
+        slots.push_back(sharing<vesk::Slot>(slot.get()));
     }
 }
 
@@ -356,9 +384,9 @@ void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship
     MembershipTable::Key key;
     if (!relationship || !enterConnection(relationship, key))
         return;
-    links.push_back(Link{left, relationship, right});
     const std::uint32_t leftPosition = enterItem(left);
     const std::uint32_t rightPosition = enterItem(right);
+    links.push_back(Link{left.get(), relationship.get(), right.get()});
     linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
 }
 
@@ -368,8 +396,8 @@ std::uint32_t QueryResult::addConnection(vesk::Passkey<Query>, std::uint32_t lef
     MembershipTable::Key key;
     if (!enterConnection(relationship, key))
         return placeOf(right);
-    links.push_back(Link{items[leftPosition], relationship, right});
     const std::uint32_t rightPosition = enterItem(right);
+    links.push_back(Link{items[leftPosition].get(), relationship.get(), right.get()});
     linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
     return rightPosition;
 }
@@ -399,9 +427,12 @@ void QueryResult::finalize() {
         return;
     checksum = takeChecksum();
     hasErrorFlag = computeErrorFlag();
+    // Reserved first: making a connection then allocates nothing and cannot throw.
     connections.reserve(links.size());
-    for (Link& link : links)
-        connections.emplace_back(std::move(link.left), std::move(link.relationship), std::move(link.right));
+    for (const Link& link : links)
+        connections.emplace_back(sharing<vesk::Item>(link.left),
+                                 sharing<vesk::Relationship>(link.relationship),
+                                 sharing<vesk::Item>(link.right));
     links = {};
     finalized = true;
 }
@@ -465,20 +496,15 @@ bool QueryResult::computeErrorFlag() const {
 }
 
 void QueryResult::clear() {
+    detachShared();
     sharedProperties.clear();
     items.clear();
-    rootItems.clear();
     leafItems.clear();
-    artifacts.clear();
-    taskEvidences.clear();
-    slots.clear();
     relationships.clear();
-    connections.clear();
     members.clear();
     sharedPropertyKeys.clear();
     itemKeys.clear();
     linkKeys.clear();
-    links.clear();
 }
 
 } // namespace vesk::qrv

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -280,6 +282,71 @@ TEST(QueryResult, ClearKeepsPhaseChecksumAndRows) {
     EXPECT_EQ(r.getChecksum(), sum);
     EXPECT_TRUE(r.getItems().empty());
     EXPECT_EQ(QueryResult::toString(QueryResultType{7}), "");
+}
+
+// The lists share references (a connection's ends are in the item list too): whatever a result
+// went through, it gives back exactly what it took, and keeps what it lists alive meanwhile.
+TEST(QueryResult, GivesBackEveryReferenceItTook) {
+    enum class End { DESTROYED, FINALIZED_THEN_DESTROYED, CLEARED, FINALIZED_THEN_CLEARED, LEAVES_CHANGED };
+    for (const End end : {End::DESTROYED, End::FINALIZED_THEN_DESTROYED, End::CLEARED,
+                          End::FINALIZED_THEN_CLEARED, End::LEAVES_CHANGED}) {
+        Items w;
+        const std::vector<rk::ixo::ModelElement> all{w.file, w.element, w.task, w.slot, w.contains};
+        std::vector<std::uint32_t> before;
+        before.reserve(all.size());
+        for (const rk::ixo::ModelElement& e : all)
+            before.push_back(e.get()->referenceCount());
+        vesk::qrv::Connection kept;
+        {
+            auto r = std::make_unique<QueryResult>(QueryResultType::TRAVERSE);
+            r->addRootItem(w.file);
+            r->addLeafItem(w.element);
+            r->addArtifact(w.element);
+            r->addTaskEvidence(w.task);
+            r->addSlot(w.slot);
+            r->addRelationship(w.contains);
+            r->addConnection(w.file, w.contains, w.element);
+            r->addConnection(vesk::Item(), w.contains, w.slot); // the relationship's connection is there
+            if (end == End::LEAVES_CHANGED) {
+                std::vector<vesk::Item>& leaves = r->getLeafItemsMutable();
+                leaves.erase(leaves.begin());
+                leaves.push_back(w.task);
+                leaves.push_back(w.task);
+                r->addLeafItem(w.file);
+                r->clear();
+                r->addLeafItem(w.slot);
+            }
+            if (end == End::FINALIZED_THEN_DESTROYED || end == End::FINALIZED_THEN_CLEARED) {
+                r->finalize();
+                kept = r->getConnections().front();
+            }
+            if (end == End::CLEARED || end == End::FINALIZED_THEN_CLEARED)
+                r->clear();
+        }
+        kept = vesk::qrv::Connection();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(all[i].get()->referenceCount(), before[i]) << static_cast<int>(end) << " element " << i;
+    }
+}
+
+TEST(QueryResult, KeepsWhatItListsAliveAfterTheModelLetsGo) {
+    auto w = std::make_unique<Items>();
+    QueryResult r(QueryResultType::TRAVERSE);
+    r.addRootItem(w->file);
+    r.addConnection(w->file, w->contains, w->element);
+    r.addTaskEvidence(w->task);
+    r.finalize();
+    const rk::ixo::Uuid elementId = w->element.get()->getUuid();
+    w->contains->destroy();
+    w->element->destroy();
+    w.reset(); // the model and the fixture's handles: only the result holds the elements now
+    ASSERT_EQ(r.getConnections().size(), 1u);
+    const vesk::qrv::Connection& c = r.getConnections().front();
+    EXPECT_EQ(c.getRightItem().get()->getUuid(), elementId);
+    EXPECT_FALSE(c.getRelationship().get()->isLive());
+    EXPECT_EQ(r.getRootItems().front(), c.getLeftItem());
+    EXPECT_EQ(r.getTaskEvidences().size(), 1u);
+    EXPECT_EQ(r.getArtifacts().size(), 2u);
 }
 
 TEST(Connection, EndsFollowTheRelationshipsDirection) {

@@ -8,6 +8,8 @@
 
 namespace vesk::qrv {
 
+class QueryResult;
+
 // One edge of a traversal: the item the walk came from, the relationship, the item at its other
 // end.
 class VESK_QRV_EXPORT Connection : public kelo::factory::full::StdShareable {
@@ -29,6 +31,15 @@ public:
     const vesk::Item& getDestinationItem() const { return isLeftItemSource() ? rightItem : leftItem; }
 
 private:
+    friend class QueryResult;
+    // For a result whose own lists hold the references of its connections' ends: lets go of the
+    // three without giving them back.
+    void detachEnds() noexcept {
+        (void)leftItem.detach();
+        (void)relationship.detach();
+        (void)rightItem.detach();
+    }
+
     vesk::Item leftItem;
     vesk::Relationship relationship;
     vesk::Item rightItem;

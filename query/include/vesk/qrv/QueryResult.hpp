@@ -62,7 +62,7 @@ public:
     // TRAVERSE results in either phase.
     const std::vector<vesk::Item>& getRootItemsBeforeFinalizing(vesk::Passkey<Query>) const;
     // No checks, and the leaf map is not kept in step.
-    std::vector<vesk::Item>& getLeafItemsMutable() { return leafItems; }
+    std::vector<vesk::Item>& getLeafItemsMutable();
 
     // TRAVERSE results under construction only; an element already present is not added again.
     void addItem(const vesk::Item& item);
@@ -107,13 +107,19 @@ private:
         RELATIONSHIP = 1U << 7,
         CONNECTION = 1U << 8,
     };
-    // A connection while the result is built, kept as plain handles so that the list grows without
+    // A connection while the result is built, kept as plain pointers so that the list grows without
     // copying connections; the connections are made from them once, in finalize. The checksum reads
     // its ends' uuids through their places in the item list.
+    //
+    // Only the item, relationship and shared-property lists take references. Every element of a
+    // connection, of the root and leaf lists and of the lists by kind is in the item or relationship
+    // list first, and their handles adopt a reference they never give back (detachShared): letting go
+    // of a result then touches each element about once, not once for each list it is in. The leaf
+    // list takes references of its own once it is handed out for changing.
     struct Link {
-        vesk::Item left;
-        vesk::Relationship relationship;
-        vesk::Item right;
+        vesk::ItemImpl* left;
+        vesk::RelationshipImpl* relationship;
+        vesk::ItemImpl* right;
     };
     struct LinkKey {
         MembershipTable::Key relationship;
@@ -139,6 +145,7 @@ private:
     std::vector<Row> sequences;
     std::uint64_t checksum = 0;
     bool hasErrorFlag = true;
+    bool leafItemsOwnReferences = false;
     bool finalized = false;
     rk::ixo::Model model;
     vesk::qrv::QueryConfiguration configuration;
@@ -163,6 +170,8 @@ private:
     // not whoever frees the result.
     std::uint64_t takeChecksum();
     bool computeErrorFlag() const;
+    // Empties the lists whose handles hold no reference of their own, without giving any back.
+    void detachShared() noexcept;
 };
 
 } // namespace vesk::qrv

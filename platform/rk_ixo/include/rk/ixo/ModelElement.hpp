@@ -145,6 +145,7 @@ public:
 
     Handle() noexcept = default;
     explicit Handle(ImplT* impl) noexcept : BaseHandle(impl) {}
+    Handle(ImplT* impl, detail::AdoptReference adopt) noexcept : BaseHandle(impl, adopt) {}
 
     ImplT* get() const noexcept { return static_cast<ImplT*>(this->p_); }
     ImplT* operator->() const { return static_cast<ImplT*>(BaseHandle::operator->()); }

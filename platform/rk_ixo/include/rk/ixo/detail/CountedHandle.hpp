@@ -4,6 +4,12 @@
 
 namespace rk::ixo::detail {
 
+// Asks a handle to take over a reference someone else counted, instead of taking one of its own.
+struct AdoptReference {
+    explicit AdoptReference() = default;
+};
+inline constexpr AdoptReference adoptReference{};
+
 // One counted pointer, null-able: copying takes a reference, destruction gives it back. Impl has
 // addRef() and removeRef(), the last of which may free it.
 template <class Impl> class CountedHandle {
@@ -13,6 +19,7 @@ public:
         if (p_ != nullptr)
             p_->addRef();
     }
+    CountedHandle(Impl* impl, AdoptReference) noexcept : p_(impl) {}
     CountedHandle(const CountedHandle& other) noexcept : CountedHandle(other.p_) {}
     CountedHandle(CountedHandle&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
     // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): taking the new reference first covers it
@@ -32,6 +39,8 @@ public:
 
     explicit operator bool() const noexcept { return p_ != nullptr; }
     void reset() noexcept { release(std::exchange(p_, nullptr)); }
+    // Lets go of the pointer without giving its reference back: the caller accounts for it.
+    Impl* detach() noexcept { return std::exchange(p_, nullptr); }
 
 protected:
     static void release(Impl* p) noexcept {
