@@ -142,6 +142,8 @@ evArray_tag* BindingRegistry::announce(const full::StdShareable* object, const K
 
 evArray_tag* BindingRegistry::announce(const full::StdShareable* object, const KOBInternedBase& classId,
                                        bool& created) {
+    if (object != nullptr)
+        object->announced_.store(true, std::memory_order_relaxed);
     return announceNative(keyOf(object), nativeOf(keyOf(object)), Kind::Shareable, classId, created);
 }
 
@@ -187,6 +189,7 @@ void BindingRegistry::announceForConstructor(const full::StdShareable* object, c
             output->objectClass = narrower->getId();
         }
     }
+    object->announced_.store(true, std::memory_order_relaxed);
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     if (KOBInterfacePtr existing = find(r, keyOf(object)); existing && existing != target) {

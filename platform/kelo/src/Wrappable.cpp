@@ -4,7 +4,8 @@
 namespace kelo::factory::full {
 
 Wrappable::~Wrappable() {
-    basic::BindingRegistry::retract(this);
+    if (announced_.load(std::memory_order_relaxed))
+        basic::BindingRegistry::retract(this);
 }
 
 } // namespace kelo::factory::full

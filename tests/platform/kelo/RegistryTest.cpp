@@ -105,6 +105,24 @@ TEST_F(Registry, RemoveLeavesTheHostObjectWithoutNative) {
     EXPECT_TRUE(created);
 }
 
+// Only announced objects ask the registry when they end: every way of being announced counts, and a
+// copy of an announced object is another object.
+TEST_F(Registry, AnAnnouncedObjectThatEndsLeavesItsHostObjectWithoutNative) {
+    for (const bool byConstructor : {false, true}) {
+        auto thing = makeThing(1);
+        Owned host(byConstructor ? underConstruction(thingId())
+                                 : BindingRegistry::announce(thing.get(), thingId()));
+        if (byConstructor)
+            BindingRegistry::announceForConstructor(thing.get(), thingId(), host.get(), false);
+        const KOBInterfacePtr object = kobiGetArrayElement(host.get(), 0);
+        auto copy = std::make_shared<Thing>(*thing);
+        copy.reset();
+        EXPECT_EQ(object->getShareable(thingId()), thing.get()) << byConstructor;
+        thing.reset();
+        EXPECT_EQ(object->getShareable(thingId()), nullptr) << byConstructor;
+    }
+}
+
 TEST_F(Registry, NullAnnouncesAsAnEmptyArrayOfTheClass) {
     bool created = true;
     Owned a(BindingRegistry::announce(static_cast<const factory::full::StdShareable*>(nullptr), thingId(),
