@@ -10,6 +10,7 @@
 #include <corvel/core/except/Exception.hpp>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <numeric>
@@ -124,7 +125,43 @@ QueryResult::QueryResult(QueryResultType kind, const vesk::qrv::QueryConfigurati
 
 QueryResult::~QueryResult() {
     detachShared();
-    releaseSideBySide(relationships, items, leafItems, sharedProperties);
+    if (!releaseBySequence())
+        releaseSideBySide(relationships, items, sharedProperties);
+    // Holds anything only once it was handed out for changing.
+    releaseSideBySide(leafItems);
+}
+
+bool QueryResult::releaseBySequence() noexcept {
+    if (!members.bySequence())
+        return false;
+    detachAll(items);
+    detachAll(relationships);
+    detachAll(sharedProperties);
+    // The counts are asked for a few elements ahead of giving them back.
+    struct Pending {
+        const rk::ixo::ModelElementImpl* element;
+        int references;
+    };
+    std::array<Pending, kPrefetchAhead> pending{};
+    std::size_t next = 0;
+    const auto giveBack = [](const Pending& p) {
+        for (int i = 0; i < p.references; ++i)
+            p.element->removeRef();
+    };
+    members.forEachBySequence([&](const rk::ixo::ModelElementImpl& element, std::uint32_t flags) {
+        const int references = std::popcount(flags & (ITEM | RELATIONSHIP | SHARED_PROPERTY));
+        if (references == 0)
+            return;
+        prefetchCount(&element);
+        Pending& slot = pending[next++ % kPrefetchAhead];
+        if (slot.element != nullptr)
+            giveBack(slot);
+        slot = Pending{&element, references};
+    });
+    for (const Pending& p : pending)
+        if (p.element != nullptr)
+            giveBack(p);
+    return true;
 }
 
 void QueryResult::detachShared() noexcept {
@@ -251,15 +288,21 @@ const std::vector<vesk::Item>& QueryResult::getRootItemsBeforeFinalizing(vesk::P
     return rootItems;
 }
 
-bool QueryResult::enterMember(const rk::ixo::ModelElement& element, Member member,
-                              MembershipTable::Key& key) {
+ElementMembership::Marks* QueryResult::unmarked(const rk::ixo::ModelElement& element, Member member,
+                                                MembershipTable::Key& key) {
     if (!element)
-        return false;
+        return nullptr;
     key = MembershipTable::keyOf(element.get()->getUuid());
     ElementMembership::Marks& entry = members.at(*element.get(), key);
-    if ((entry.flags & member) != 0)
+    return (entry.flags & member) != 0 ? nullptr : &entry;
+}
+
+bool QueryResult::enterMember(const rk::ixo::ModelElement& element, Member member,
+                              MembershipTable::Key& key) {
+    ElementMembership::Marks* entry = unmarked(element, member, key);
+    if (entry == nullptr)
         return false;
-    entry.flags |= member;
+    entry->flags |= member;
     return true;
 }
 
@@ -270,9 +313,10 @@ std::uint32_t QueryResult::enterItem(const vesk::Item& item) {
     ElementMembership::Marks& entry = members.at(*item.get(), key);
     if ((entry.flags & ITEM) != 0)
         return entry.position;
-    entry.flags |= ITEM;
-    entry.position = static_cast<std::uint32_t>(items.size());
+    const auto position = static_cast<std::uint32_t>(items.size());
     items.push_back(item);
+    entry.flags |= ITEM;
+    entry.position = position;
     itemKeys.push_back(key);
     // The entry by kind, with no second search: it shares the item's entry.
     ItemImpl* impl = item.get();
@@ -352,16 +396,19 @@ void QueryResult::addSlot(const vesk::Slot& slot) {
 void QueryResult::addRelationship(const vesk::Relationship& relationship) {
     checkAdding();
     MembershipTable::Key key;
-    if (enterMember(relationship, RELATIONSHIP, key))
+    if (ElementMembership::Marks* entry = unmarked(relationship, RELATIONSHIP, key)) {
         relationships.push_back(relationship);
+        entry->flags |= RELATIONSHIP;
+    }
 }
 
 void QueryResult::addSharedProperty(vesk::SharedProperty property) {
     checkAdding();
     MembershipTable::Key key;
-    if (enterMember(property, SHARED_PROPERTY, key)) {
-        sharedPropertyKeys.push_back(key);
+    if (ElementMembership::Marks* entry = unmarked(property, SHARED_PROPERTY, key)) {
         sharedProperties.push_back(std::move(property));
+        entry->flags |= SHARED_PROPERTY;
+        sharedPropertyKeys.push_back(key);
     }
 }
 
@@ -371,10 +418,9 @@ bool QueryResult::enterConnection(const vesk::Relationship& relationship, Member
     ElementMembership::Marks& entry = members.at(*relationship.get(), key);
     if ((entry.flags & CONNECTION) != 0)
         return false;
-    const bool newRelationship = (entry.flags & RELATIONSHIP) == 0;
-    entry.flags |= CONNECTION | RELATIONSHIP;
-    if (newRelationship)
+    if ((entry.flags & RELATIONSHIP) == 0)
         relationships.push_back(relationship);
+    entry.flags |= CONNECTION | RELATIONSHIP;
     return true;
 }
 
@@ -486,7 +532,11 @@ std::uint64_t QueryResult::takeChecksum() {
 }
 
 bool QueryResult::computeErrorFlag() const {
-    for (const vesk::Artifact& artifact : artifacts) {
+    for (std::size_t i = 0; i < artifacts.size(); ++i) {
+        // Their parents are spread over the artifacts' lines: the lines are asked for ahead.
+        if (i + kPrefetchAhead < artifacts.size())
+            prefetchFields(artifacts[i + kPrefetchAhead].get(), sizeof(vesk::ArtifactImpl));
+        const vesk::Artifact& artifact = artifacts[i];
         const vesk::Artifact parent = artifact->getParentArtifact();
         const vesk::ArtifactImpl* file = parent ? parent.operator->() : artifact.operator->();
         if (file->statusWord != 0)

@@ -288,45 +288,55 @@ TEST(QueryResult, ClearKeepsPhaseChecksumAndRows) {
 // went through, it gives back exactly what it took, and keeps what it lists alive meanwhile.
 TEST(QueryResult, GivesBackEveryReferenceItTook) {
     enum class End { DESTROYED, FINALIZED_THEN_DESTROYED, CLEARED, FINALIZED_THEN_CLEARED, LEAVES_CHANGED };
-    for (const End end : {End::DESTROYED, End::FINALIZED_THEN_DESTROYED, End::CLEARED,
-                          End::FINALIZED_THEN_CLEARED, End::LEAVES_CHANGED}) {
-        Items w;
-        const std::vector<rk::ixo::ModelElement> all{w.file, w.element, w.task, w.slot, w.contains};
-        std::vector<std::uint32_t> before;
-        before.reserve(all.size());
-        for (const rk::ixo::ModelElement& e : all)
-            before.push_back(e.get()->referenceCount());
-        vesk::qrv::Connection kept;
-        {
-            auto r = std::make_unique<QueryResult>(QueryResultType::TRAVERSE);
-            r->addRootItem(w.file);
-            r->addLeafItem(w.element);
-            r->addArtifact(w.element);
-            r->addTaskEvidence(w.task);
-            r->addSlot(w.slot);
-            r->addRelationship(w.contains);
-            r->addConnection(w.file, w.contains, w.element);
-            r->addConnection(vesk::Item(), w.contains, w.slot); // the relationship's connection is there
-            if (end == End::LEAVES_CHANGED) {
-                std::vector<vesk::Item>& leaves = r->getLeafItemsMutable();
-                leaves.erase(leaves.begin());
-                leaves.push_back(w.task);
-                leaves.push_back(w.task);
-                r->addLeafItem(w.file);
-                r->clear();
-                r->addLeafItem(w.slot);
+    // An element of another model makes the result find its elements by uuid from then on.
+    for (const bool twoModels : {false, true})
+        for (const End end : {End::DESTROYED, End::FINALIZED_THEN_DESTROYED, End::CLEARED,
+                              End::FINALIZED_THEN_CLEARED, End::LEAVES_CHANGED}) {
+            Items w;
+            Items other;
+            const vesk::SharedProperty property =
+                vesk::SharedProperty::Builder(w.m).doSetName("owner").doSetValue(u"me").create();
+            const std::vector<rk::ixo::ModelElement> all{w.file,     w.element, w.task,    w.slot,
+                                                         w.contains, property,  other.task};
+            std::vector<std::uint32_t> before;
+            before.reserve(all.size());
+            for (const rk::ixo::ModelElement& e : all)
+                before.push_back(e.get()->referenceCount());
+            vesk::qrv::Connection kept;
+            {
+                auto r = std::make_unique<QueryResult>(QueryResultType::TRAVERSE);
+                r->addRootItem(w.file);
+                r->addLeafItem(w.element);
+                r->addArtifact(w.element);
+                r->addTaskEvidence(w.task);
+                r->addSlot(w.slot);
+                r->addRelationship(w.contains);
+                r->addConnection(w.file, w.contains, w.element);
+                r->addConnection(vesk::Item(), w.contains, w.slot); // the relationship's connection is there
+                r->addSharedProperty(property);
+                if (twoModels)
+                    r->addItem(other.task);
+                if (end == End::LEAVES_CHANGED) {
+                    std::vector<vesk::Item>& leaves = r->getLeafItemsMutable();
+                    leaves.erase(leaves.begin());
+                    leaves.push_back(w.task);
+                    leaves.push_back(w.task);
+                    r->addLeafItem(w.file);
+                    r->clear();
+                    r->addLeafItem(w.slot);
+                }
+                if (end == End::FINALIZED_THEN_DESTROYED || end == End::FINALIZED_THEN_CLEARED) {
+                    r->finalize();
+                    kept = r->getConnections().front();
+                }
+                if (end == End::CLEARED || end == End::FINALIZED_THEN_CLEARED)
+                    r->clear();
             }
-            if (end == End::FINALIZED_THEN_DESTROYED || end == End::FINALIZED_THEN_CLEARED) {
-                r->finalize();
-                kept = r->getConnections().front();
-            }
-            if (end == End::CLEARED || end == End::FINALIZED_THEN_CLEARED)
-                r->clear();
+            kept = vesk::qrv::Connection();
+            for (std::size_t i = 0; i < all.size(); ++i)
+                EXPECT_EQ(all[i].get()->referenceCount(), before[i])
+                    << twoModels << " " << static_cast<int>(end) << " element " << i;
         }
-        kept = vesk::qrv::Connection();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            EXPECT_EQ(all[i].get()->referenceCount(), before[i]) << static_cast<int>(end) << " element " << i;
-    }
 }
 
 TEST(QueryResult, KeepsWhatItListsAliveAfterTheModelLetsGo) {

@@ -71,6 +71,18 @@ public:
 
     std::size_t size() const { return count; }
 
+    // Whether the elements are found by their sequence, which forEachBySequence then visits.
+    bool bySequence() const { return !byUuids; }
+    // Calls f(element, flags) for every entry of a record that finds its elements by sequence, in
+    // the order of their sequences (mostly that of their addresses too).
+    template <class F> void forEachBySequence(F&& f) const {
+        assert(!byUuids);
+        for (const std::vector<Slot>& page : pages)
+            for (const Slot& slot : page)
+                if (slot.element != nullptr)
+                    f(*slot.element, slot.marks.flags);
+    }
+
     void clear() {
         pages = {};
         home = nullptr;

@@ -161,6 +161,10 @@ private:
     // kNoPosition for a null item.
     std::uint32_t enterItem(const vesk::Item& item);
     std::uint32_t placeOf(const vesk::Item& item) const;
+    // The entry of an element that lacks the member flag; null when it has it, or for a null
+    // element. Valid until the membership record is next searched.
+    ElementMembership::Marks* unmarked(const rk::ixo::ModelElement& element, Member member,
+                                       MembershipTable::Key& key);
     // Sets the member flag of the element's entry; false when it was set already.
     bool enterMember(const rk::ixo::ModelElement& element, Member member, MembershipTable::Key& key);
     // The connection's entry and its relationship's, unless the connection is there already; false
@@ -172,6 +176,11 @@ private:
     bool computeErrorFlag() const;
     // Empties the lists whose handles hold no reference of their own, without giving any back.
     void detachShared() noexcept;
+    // Gives back the references of the item, relationship and shared-property lists element by
+    // element in the order of their sequences, which the flags of a record by sequence count; false,
+    // giving back nothing, for a record by uuid. An owning list's flag is set only once the list
+    // holds the element.
+    bool releaseBySequence() noexcept;
 };
 
 } // namespace vesk::qrv
