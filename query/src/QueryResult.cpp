@@ -137,12 +137,14 @@ bool QueryResult::releaseBySequence() noexcept {
     detachAll(items);
     detachAll(relationships);
     detachAll(sharedProperties);
-    // The counts are asked for a few elements ahead of giving them back.
+    // The counts are asked for well ahead of giving them back: in the order of sequences the
+    // elements' lines are near one another, and more misses can be in flight than a walk keeps.
     struct Pending {
         const rk::ixo::ModelElementImpl* element;
         int references;
     };
-    std::array<Pending, kPrefetchAhead> pending{};
+    constexpr std::size_t kReleaseAhead = 32;
+    std::array<Pending, kReleaseAhead> pending{};
     std::size_t next = 0;
     const auto giveBack = [](const Pending& p) {
         for (int i = 0; i < p.references; ++i)
@@ -153,7 +155,7 @@ bool QueryResult::releaseBySequence() noexcept {
         if (references == 0)
             return;
         prefetchCount(&element);
-        Pending& slot = pending[next++ % kPrefetchAhead];
+        Pending& slot = pending[next++ % kReleaseAhead];
         if (slot.element != nullptr)
             giveBack(slot);
         slot = Pending{&element, references};
