@@ -33,6 +33,9 @@ public:
     // Keeps a copy of the configuration in a private model.
     QueryResult(QueryResultType type, const vesk::qrv::QueryConfiguration& configuration);
     ~QueryResult() override;
+    // Its lists share references (see Link): a copy would take references it never gives back.
+    QueryResult(const QueryResult&) = delete;
+    QueryResult& operator=(const QueryResult&) = delete;
 
     int getSharingType() const override;
     std::string getFullyQualifiedKeloTypeName() const override;
