@@ -14,7 +14,6 @@
 #include <bit>
 #include <cassert>
 #include <numeric>
-#include <tuple>
 #include <type_traits>
 
 namespace vesk::qrv {
@@ -87,29 +86,14 @@ template <class H> void detachAll(std::vector<H>& handles) noexcept {
     handles.clear();
 }
 
-// Gives back the references of one list, a stretch at a time, asking for the counts ahead.
-template <class H> struct Releasing {
-    std::vector<H>& handles;
-    std::size_t done = 0;
-
-    void upTo(std::size_t end) {
-        for (; done < end; ++done) {
-            if (done + kPrefetchAhead < handles.size())
-                prefetchCount(handles[done + kPrefetchAhead].get());
-            handles[done].reset();
-        }
+// Gives back a list's references in order, asking for the counts a few entries ahead. The lists
+// that still take references hold different elements, so nothing is gained by going side by side.
+template <class H> void releaseAll(std::vector<H>& handles) noexcept {
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        if (i + kPrefetchAhead < handles.size())
+            prefetchCount(handles[i + kPrefetchAhead].get());
+        handles[i].reset();
     }
-};
-
-// The lists of a walk hold an element at about the same share of their length (an item near the
-// leaf entry it may have): let go of side by side in proportion, the element's line is fetched once
-// for all of its references, and the misses overlap.
-template <class... Lists> void releaseSideBySide(Lists&... lists) {
-    const std::size_t longest = std::max({lists.size()...});
-    std::tuple<Releasing<typename Lists::value_type>...> releasing{
-        Releasing<typename Lists::value_type>{lists}...};
-    for (std::size_t i = 1; i <= longest; ++i)
-        std::apply([&](auto&... r) { (r.upTo(i * r.handles.size() / longest), ...); }, releasing);
 }
 
 } // namespace
@@ -125,10 +109,13 @@ QueryResult::QueryResult(QueryResultType kind, const vesk::qrv::QueryConfigurati
 
 QueryResult::~QueryResult() {
     detachShared();
-    if (!releaseBySequence())
-        releaseSideBySide(relationships, items, sharedProperties);
+    if (!releaseBySequence()) {
+        releaseAll(relationships);
+        releaseAll(items);
+        releaseAll(sharedProperties);
+    }
     // Holds anything only once it was handed out for changing.
-    releaseSideBySide(leafItems);
+    releaseAll(leafItems);
 }
 
 bool QueryResult::releaseBySequence() noexcept {
