@@ -248,7 +248,19 @@ const std::vector<vesk::Relationship>& QueryResult::getRelationships() const {
     return readable(relationships);
 }
 const std::vector<vesk::qrv::Connection>& QueryResult::getConnections() const {
-    return readable(connections);
+    checkReading(QueryResultType::TRAVERSE);
+    std::call_once(connectionsMade, [this] { makeConnections(); });
+    return connections;
+}
+
+void QueryResult::makeConnections() const {
+    // Reserved first: making a connection then allocates nothing and cannot throw.
+    connections.reserve(links.size());
+    for (const Link& link : links)
+        connections.emplace_back(sharing<vesk::Item>(link.left),
+                                 sharing<vesk::Relationship>(link.relationship),
+                                 sharing<vesk::Item>(link.right));
+    links = {};
 }
 const std::vector<QueryResult::Row>& QueryResult::getSequences() const {
     checkReading(QueryResultType::SELECT);
@@ -462,13 +474,6 @@ void QueryResult::finalize() {
         return;
     checksum = takeChecksum();
     hasErrorFlag = computeErrorFlag();
-    // Reserved first: making a connection then allocates nothing and cannot throw.
-    connections.reserve(links.size());
-    for (const Link& link : links)
-        connections.emplace_back(sharing<vesk::Item>(link.left),
-                                 sharing<vesk::Relationship>(link.relationship),
-                                 sharing<vesk::Item>(link.right));
-    links = {};
     finalized = true;
 }
 

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,6 +145,27 @@ TEST(QueryResult, AddersKeepTheInvariants) {
     EXPECT_EQ(r.getConnections()[0].getLeftItem(), w.file);
     EXPECT_EQ(r.getRelationships().size(), 1u);
     EXPECT_TRUE(r.getConnections()[0].isLeftItemSource());
+}
+
+// Connections are made on first request: readers asking at once share one list.
+TEST(QueryResult, ConnectionsAskedForAtOnceAreMadeOnce) {
+    Items w;
+    QueryResult r(QueryResultType::TRAVERSE);
+    r.addConnection(w.file, w.contains, w.element);
+    r.addConnection(w.element, w.contains, w.slot);
+    r.finalize();
+    std::array<const std::vector<vesk::qrv::Connection>*, 4> seen{};
+    std::vector<std::thread> readers;
+    readers.reserve(seen.size());
+    for (auto& s : seen)
+        readers.emplace_back([&r, &s] { s = &r.getConnections(); });
+    for (std::thread& t : readers)
+        t.join();
+    for (const auto* s : seen) {
+        EXPECT_EQ(s, seen[0]);
+        ASSERT_EQ(s->size(), 1u);
+        EXPECT_EQ(s->front().getRightItem(), w.element);
+    }
 }
 
 // A result knows an element by its uuid, wherever the element lives: a twin under the same uuid in
@@ -287,11 +310,21 @@ TEST(QueryResult, ClearKeepsPhaseChecksumAndRows) {
 // The lists share references (a connection's ends are in the item list too): whatever a result
 // went through, it gives back exactly what it took, and keeps what it lists alive meanwhile.
 TEST(QueryResult, GivesBackEveryReferenceItTook) {
-    enum class End { DESTROYED, FINALIZED_THEN_DESTROYED, CLEARED, FINALIZED_THEN_CLEARED, LEAVES_CHANGED };
+    // UNREAD: finalized, its connections never asked for.
+    enum class End {
+        DESTROYED,
+        FINALIZED_THEN_DESTROYED,
+        UNREAD_THEN_DESTROYED,
+        CLEARED,
+        FINALIZED_THEN_CLEARED,
+        UNREAD_THEN_CLEARED,
+        LEAVES_CHANGED
+    };
     // An element of another model makes the result find its elements by uuid from then on.
     for (const bool twoModels : {false, true})
-        for (const End end : {End::DESTROYED, End::FINALIZED_THEN_DESTROYED, End::CLEARED,
-                              End::FINALIZED_THEN_CLEARED, End::LEAVES_CHANGED}) {
+        for (const End end :
+             {End::DESTROYED, End::FINALIZED_THEN_DESTROYED, End::UNREAD_THEN_DESTROYED, End::CLEARED,
+              End::FINALIZED_THEN_CLEARED, End::UNREAD_THEN_CLEARED, End::LEAVES_CHANGED}) {
             Items w;
             Items other;
             const vesk::SharedProperty property =
@@ -329,8 +362,14 @@ TEST(QueryResult, GivesBackEveryReferenceItTook) {
                     r->finalize();
                     kept = r->getConnections().front();
                 }
-                if (end == End::CLEARED || end == End::FINALIZED_THEN_CLEARED)
+                if (end == End::UNREAD_THEN_DESTROYED || end == End::UNREAD_THEN_CLEARED)
+                    r->finalize();
+                if (end == End::CLEARED || end == End::FINALIZED_THEN_CLEARED ||
+                    end == End::UNREAD_THEN_CLEARED)
                     r->clear();
+                if (end == End::UNREAD_THEN_CLEARED) {
+                    EXPECT_TRUE(r->getConnections().empty());
+                }
             }
             kept = vesk::qrv::Connection();
             for (std::size_t i = 0; i < all.size(); ++i)

@@ -14,6 +14,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,8 @@ private:
         CONNECTION = 1U << 8,
     };
     // A connection while the result is built, kept as plain pointers so that the list grows without
-    // copying connections; the connections are made from them once, in finalize. The checksum reads
-    // its ends' uuids through their places in the item list.
+    // copying connections; the connections are made from them when they are first asked for, once.
+    // The checksum reads its ends' uuids through their places in the item list.
     //
     // Only the item, relationship and shared-property lists take references. Every element of a
     // connection, of the root and leaf lists and of the lists by kind is in the item or relationship
@@ -138,13 +139,15 @@ private:
     std::vector<vesk::TaskEvidence> taskEvidences;
     std::vector<vesk::Slot> slots;
     std::vector<vesk::Relationship> relationships;
-    std::vector<vesk::qrv::Connection> connections;
+    // Made from links on the first getConnections: many results are read for their items only.
+    mutable std::vector<vesk::qrv::Connection> connections;
+    mutable std::once_flag connectionsMade;
     ElementMembership members;
     // Each in its list's order: the uuid an element was entered under.
     std::vector<MembershipTable::Key> sharedPropertyKeys;
     std::vector<MembershipTable::Key> itemKeys;
     std::vector<LinkKey> linkKeys;
-    std::vector<Link> links;
+    mutable std::vector<Link> links;
     std::vector<Row> sequences;
     std::uint64_t checksum = 0;
     bool hasErrorFlag = true;
@@ -177,6 +180,7 @@ private:
     // not whoever frees the result.
     std::uint64_t takeChecksum();
     bool computeErrorFlag() const;
+    void makeConnections() const;
     // Empties the lists whose handles hold no reference of their own, without giving any back.
     void detachShared() noexcept;
     // Gives back the references of the item, relationship and shared-property lists element by
