@@ -138,7 +138,10 @@ bool QueryResult::releaseBySequence() noexcept {
             p.element->removeRef();
     };
     members.forEachBySequence([&](const rk::ixo::ModelElementImpl& element, std::uint32_t flags) {
-        const int references = std::popcount(flags & (ITEM | RELATIONSHIP | SHARED_PROPERTY));
+        // Not std::popcount: without a popcount instruction in the target that is a library call.
+        const int references = static_cast<int>((flags & ITEM) != 0) +
+                               static_cast<int>((flags & RELATIONSHIP) != 0) +
+                               static_cast<int>((flags & SHARED_PROPERTY) != 0);
         if (references == 0)
             return;
         prefetchCount(&element);
