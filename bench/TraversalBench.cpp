@@ -121,8 +121,9 @@ void Traversal(benchmark::State& state) {
         static_cast<double>(examined) / static_cast<double>(once->getRelationships().size());
 }
 
-// What letting go of a walk's result costs.
-void ResultFree(benchmark::State& state) {
+// Times `step` alone on the result of a fresh walk; the result is freed untimed unless the step
+// frees it.
+template <class Step> void timeOnResult(benchmark::State& state, Step step) {
     const auto n = static_cast<std::size_t>(state.range(0));
     auto& g = builtGraph(n);
     const auto query = walkQuery();
@@ -131,9 +132,24 @@ void ResultFree(benchmark::State& state) {
         std::unique_ptr<vesk::qrv::QueryResult> result = query->execute(g.root);
         checkWalk(state, *result, n);
         state.ResumeTiming();
+        step(result);
+        state.PauseTiming();
         result.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * topology(n).edges.size()));
+}
+
+// What letting go of a walk's result costs.
+void ResultFree(benchmark::State& state) {
+    timeOnResult(state, [](std::unique_ptr<vesk::qrv::QueryResult>& result) { result.reset(); });
+}
+
+// A result makes its connections when they are first asked for: what that first request costs.
+void ResultConnections(benchmark::State& state) {
+    timeOnResult(state, [](std::unique_ptr<vesk::qrv::QueryResult>& result) {
+        benchmark::DoNotOptimize(result->getConnections().data());
+    });
 }
 
 using Adjacency = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
@@ -303,6 +319,7 @@ void OrderedMapHit(benchmark::State& state) {
 
 BENCHMARK(Traversal)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(ResultFree)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResultConnections)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BoostGraphDfs)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteCteReached)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteCteEdges)->Apply(bench::decades<10000, 1000000>)->Unit(benchmark::kMillisecond);

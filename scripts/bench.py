@@ -324,9 +324,9 @@ class Report:
         reached = self.target("Traversal", "walk: times faster than a recursive CTE giving the reached nodes", 1,
                               at_most=False)
         free = self.target("Traversal", "freeing the result, share of the walk", 0.1)
-        rows = ["| relationships | walk | relationships/s | free | x walk | Boost DFS | x Boost | "
-                "CTE reached nodes | x faster | CTE every edge | x faster |",
-                "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+        rows = ["| relationships | walk | relationships/s | free | x walk | connections, first read | "
+                "Boost DFS | x Boost | CTE reached nodes | x faster | CTE every edge | x faster |",
+                "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
         per, boost_per = [], []
         for n in sizes:
             w = r.get(f"Traversal/{n}")
@@ -342,7 +342,8 @@ class Report:
             per.append(wn / followed if followed else None)
             boost_per.append(bn / followed if bn and followed else None)
             rows.append(f"| {fmt_n(round(followed)) if followed else fmt_n(n)} | {fmt_ns(wn)} | {fmt_rate(rate)} | "
-                        f"{fmt_ns(fn)} | {fmt_x(ratio(fn, wn))} | {fmt_ns(bn)} | {fmt_x(ratio(wn, bn))} | "
+                        f"{fmt_ns(fn)} | {fmt_x(ratio(fn, wn))} | {fmt_ns(r.ns(f'ResultConnections/{n}'))} | "
+                        f"{fmt_ns(bn)} | {fmt_x(ratio(wn, bn))} | "
                         f"{fmt_ns(rn)} | {fmt_x(ratio(rn, wn))} | {fmt_ns(en)} | {fmt_x(ratio(en, wn))} |")
         if sizes:
             # The walk's cost per followed relationship may grow as much as Boost's own does.
@@ -355,7 +356,8 @@ class Report:
         rows.append("The shared topology (CONTAINS trees of 49 elements under files in a REQUIRES tree, DERIVES "
                     "across, 1.25 relationships per item), one outgoing step accepting every relationship, "
                     "unlimited depth, every item reached from the first file. The walk's time leaves out freeing "
-                    "its result, which is timed apart. The peers run over the same edges: Boost.Graph's "
+                    "its result, which is timed apart, and making its connections, which a result does when they "
+                    "are first asked for (timed apart as their first read). The peers run over the same edges: Boost.Graph's "
                     "depth_first_visit on an adjacency list, and an in-memory SQLite edge table indexed by source "
                     "with a recursive CTE that gives the reached nodes or every followed edge as a row.")
         self.section("Traversal (one outgoing step accepting everything, unlimited depth)", rows)
