@@ -5,8 +5,7 @@
 
 namespace rk::ixo::detail {
 
-// NOLINTNEXTLINE(bugprone-exception-escape): as declared
-std::size_t IndexKeyHash::operator()(const IndexKey& key) const noexcept {
+std::size_t IndexKeyHash::operator()(const IndexKey& key) const {
     return std::visit(
         [](const auto& k) -> std::size_t {
             using K = std::decay_t<decltype(k)>;
@@ -17,6 +16,8 @@ std::size_t IndexKeyHash::operator()(const IndexKey& key) const noexcept {
         },
         key);
 }
+
+static_assert(!std::is_nothrow_invocable_v<const IndexKeyHash&, const IndexKey&>, "see IndexKeyHash");
 
 IndexKey indexKeyOf(const Value& value) {
     const auto& p = value.payload();

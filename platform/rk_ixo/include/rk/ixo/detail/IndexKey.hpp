@@ -16,8 +16,9 @@ namespace rk::ixo::detail {
 using IndexKey = std::variant<Uuid, std::string, std::u16string, const void*>;
 
 struct IndexKeyHash {
-    // NOLINTNEXTLINE(bugprone-exception-escape): a held key is never valueless, its hash throws nothing
-    std::size_t operator()(const IndexKey& key) const noexcept;
+    // Not noexcept on purpose: the standard hash tables then keep each key's hash beside it, and a
+    // lookup passing other keys of its bucket compares hashes instead of hashing those keys again.
+    std::size_t operator()(const IndexKey& key) const;
 };
 
 // The key of an indexable value; throws std::invalid_argument for other types.
