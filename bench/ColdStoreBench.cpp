@@ -9,7 +9,8 @@
 // write-ahead log it leaves and the close.
 //
 // Run without arguments it writes Google Benchmark's JSON (--benchmark_out=<file>); with
-// --figure=<name> --store=<file> --n=<relationships> it measures one figure and prints nanoseconds;
+// --figure=<name> --store=<file> --n=<relationships> it measures one figure and prints nanoseconds
+// (StoreBuild writes the store and prints its build time, log bytes, close time and file bytes);
 // --build=<file> --n=<relationships> writes a store and keeps it.
 #include "BenchSupport.hpp"
 #include "FreshProcess.hpp"
@@ -225,32 +226,33 @@ double figure(const std::string& name, const std::string& store, std::size_t rel
 // --- the driver -----------------------------------------------------------------------------------
 
 struct Built {
-    double build = 0, close = 0, rawInserts = 0;
+    double build = 0, close = 0;
     std::uintmax_t log = 0, file = 0;
 };
 
-// Builds the store through the library, then SQLite inserts the same rows into a table of the same
-// shape, in one transaction.
+// Builds the store through the library in one transaction, then closes it.
 Built buildStore(const std::string& store, std::size_t relationships) {
     Built b;
     std::filesystem::remove(store);
+    auto start = Clock::now();
+    auto graph = std::make_unique<vesk::qrv::Graph>(std::filesystem::path(store).u16string(), false);
     {
-        auto start = Clock::now();
-        auto graph = std::make_unique<vesk::qrv::Graph>(std::filesystem::path(store).u16string(), false);
-        {
-            auto tx = graph->getModel()->beginTransaction(false);
-            build(graph->getModel(), relationships);
-            tx.commit();
-        }
-        b.build = nanosSince(start);
-        std::error_code ec;
-        b.log = std::filesystem::file_size(store + "-wal", ec);
-        start = Clock::now();
-        graph.reset();
-        b.close = nanosSince(start);
+        auto tx = graph->getModel()->beginTransaction(false);
+        build(graph->getModel(), relationships);
+        tx.commit();
     }
+    b.build = nanosSince(start);
+    std::error_code ec;
+    b.log = std::filesystem::file_size(store + "-wal", ec);
+    start = Clock::now();
+    graph.reset();
+    b.close = nanosSince(start);
     b.file = std::filesystem::file_size(store);
+    return b;
+}
 
+// SQLite inserting the rows of a built store into a table of the same shape, in one transaction.
+double insertRows(const std::string& store) {
     const std::string peer = store + ".peer";
     std::filesystem::remove(peer);
     sqlite3* db = nullptr;
@@ -287,6 +289,8 @@ Built buildStore(const std::string& store, std::size_t relationships) {
     }
     sqlite3_finalize(q);
     sqlite3_exec(db, "DETACH source", nullptr, nullptr, nullptr);
+    if (rows.empty())
+        throw std::runtime_error("the store holds no rows");
     std::string insert = "INSERT INTO zel_elements VALUES(?";
     for (int c = 1; c < columns; ++c)
         insert += ", ?";
@@ -307,10 +311,31 @@ Built buildStore(const std::string& store, std::size_t relationships) {
     }
     sqlite3_finalize(q);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    b.rawInserts = nanosSince(start);
+    const double ns = nanosSince(start);
     sqlite3_close(db);
     std::filesystem::remove(peer);
-    return b;
+    return ns;
+}
+
+// The build and the peer's inserts in turn, each in a fresh process: the least of `runs` of each.
+// The store of the last build stays for the figures that read it.
+std::pair<Built, double> bestBuild(const char* self, const std::string& store, std::size_t relationships,
+                                   int runs) {
+    Built best;
+    double inserts = -1;
+    const std::string sized = " --store=" + store + " --n=" + std::to_string(relationships);
+    for (int run = 0; run < runs; ++run) {
+        const std::string line = bench::runSelf(self, "--figure=StoreBuild" + sized);
+        Built b;
+        if (std::sscanf(line.c_str(), "%lf %ju %lf %ju", &b.build, &b.log, &b.close, &b.file) != 4)
+            throw std::runtime_error("StoreBuild printed " + line);
+        if (run == 0 || b.build < best.build)
+            best = b;
+        const double ns =
+            std::strtod(bench::runSelf(self, "--figure=SqliteInsertRows" + sized).c_str(), nullptr);
+        inserts = run == 0 ? ns : std::min(inserts, ns);
+    }
+    return {best, inserts};
 }
 
 int drive(const char* self, const std::string& out) {
@@ -321,18 +346,18 @@ int drive(const char* self, const std::string& out) {
     for (const std::int64_t n : bench::sizes(10000, 1000000)) {
         const std::string store = bench::scratch().file("cold_" + std::to_string(n) + ".db");
         const auto size = static_cast<std::size_t>(n);
-        const Built b = buildStore(store, size);
+        const int runs = n >= 1000000 ? 1 : 3;
+        const auto [b, rawInserts] = bestBuild(self, store, size, runs);
         std::printf("%zu relationships: built in %.3g s, log %.3g MB, closed in %.3g s, file %.3g MB; raw "
                     "inserts %.3g s\n",
                     size, b.build / 1e9, static_cast<double>(b.log) / 1e6, b.close / 1e9,
-                    static_cast<double>(b.file) / 1e6, b.rawInserts / 1e9);
+                    static_cast<double>(b.file) / 1e6, rawInserts / 1e9);
         entries.push_back(bench::entry("StoreBuild", size, b.build,
                                        ", \"log_bytes\": " + std::to_string(b.log) +
                                            ", \"file_bytes\": " + std::to_string(b.file)));
         entries.push_back(bench::entry("StoreClose", size, b.close));
-        entries.push_back(bench::entry("SqliteInsertRows", size, b.rawInserts));
+        entries.push_back(bench::entry("SqliteInsertRows", size, rawInserts));
         for (const char* f : figures) {
-            const int runs = n >= 1000000 ? 1 : 3;
             const double ns = bench::bestOf(
                 self, "--figure=" + std::string(f) + " --store=" + store + " --n=" + std::to_string(size),
                 runs);
@@ -353,11 +378,22 @@ int main(int argc, char** argv) {
         if (args.count("build") != 0) {
             // A store to look at: --build=<file> --n=<relationships>.
             const Built b = buildStore(args["build"], std::stoul(args["n"]));
-            std::printf("built in %.3g s, raw inserts %.3g s\n", b.build / 1e9, b.rawInserts / 1e9);
+            std::printf("built in %.3g s, raw inserts %.3g s\n", b.build / 1e9,
+                        insertRows(args["build"]) / 1e9);
             return 0;
         }
-        if (args.count("figure") != 0) {
-            const double ns = figure(args["figure"], args["store"], std::stoul(args["n"]));
+        const std::string figureName = args.count("figure") != 0 ? args["figure"] : "";
+        if (figureName == "StoreBuild") {
+            const Built b = buildStore(args["store"], std::stoul(args["n"]));
+            std::printf("%.0f %ju %.0f %ju\n", b.build, b.log, b.close, b.file);
+            return 0;
+        }
+        if (figureName == "SqliteInsertRows") {
+            std::printf("%.0f\n", insertRows(args["store"]));
+            return 0;
+        }
+        if (!figureName.empty()) {
+            const double ns = figure(figureName, args["store"], std::stoul(args["n"]));
             std::printf("%.0f\n", ns);
             return ns < 0 ? 1 : 0;
         }

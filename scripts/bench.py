@@ -451,7 +451,8 @@ class Report:
         rows.append("")
         rows.append("Each figure in a process of its own, the best of three (one at 10^6), from the open on "
                     "but for the walk in memory, the element loads (per element) and the SQLite figures; "
-                    "the store written through the library in one transaction.")
+                    "the store written through the library in one transaction, each build and the SQLite inserts "
+                    "that follow it in processes of their own, in turn.")
         self.section("A graph opened cold over its store (files of 49 elements in CONTAINS trees, "
                      "REQUIRES between files, DERIVES across)", rows)
 
