@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,6 +272,67 @@ TEST_F(StoreFidelity, ASecondWritingGraphOverTheStoreIsRefused) {
     graph.reset();
     Graph next(path, false);
     EXPECT_TRUE(next.getStorageByCustomId("ws"));
+}
+
+// A question that the store's indexes answer loads the rows of its answer and a few more, never a
+// whole class: the store holds some 140 elements, each question's answer a handful.
+TEST_F(StoreFidelity, QuestionsOfAReopenedGraphLoadOnlyWhatTheyAnswerWith) {
+    const auto ws = storage("ws");
+    const auto other = storage("other");
+    for (int f = 0; f < 12; ++f) {
+        const std::u16string address = u"/p/f" + std::u16string(1, static_cast<char16_t>(u'a' + f)) + u".mdl";
+        const auto parent = file(address, ws);
+        for (const char16_t* e : {u"e1", u"e2", u"e3", u"e4"})
+            draw(parent, R::CONTAINS, element(e, parent));
+        slot(address);
+        slot(address);
+        if (f == 3) {
+            graph->addRelationship(task("T"), R::DERIVES, parent, true);
+            vesk::testhooks::setDerivationFlag(parent, true);
+        }
+    }
+    for (int f = 0; f < 6; ++f)
+        file(u"/q/g" + std::u16string(1, static_cast<char16_t>(u'a' + f)) + u".mdl", other);
+
+    struct Case {
+        const char* question;
+        std::function<std::size_t(Graph&, const vesk::Artifact& file)> ask;
+        std::size_t answer;
+    };
+    const auto elementOf = [](Graph& g, const vesk::Artifact& f) {
+        return g.getArtifactByAddress(u"e2", f->getAddress(), "ws");
+    };
+    const Case cases[] = {
+        {"elements of a file", [](Graph& g, const vesk::Artifact& f) { return g.getAllElementsOf(f).size(); },
+         4},
+        {"slots of a file", [](Graph&, const vesk::Artifact& f) { return f->getSlots().size(); }, 2},
+        {"files of a storage",
+         [](Graph& g, const vesk::Artifact&) {
+             return g.getStorageByCustomId("other")->getArtifacts().size();
+         },
+         6},
+        {"contents of a file", [](Graph& g, const vesk::Artifact& f) { return g.getContents(f).size(); }, 4},
+        {"container of an element",
+         [&](Graph& g, const vesk::Artifact& f) {
+             return g.getContainer(elementOf(g, f)) == f ? std::size_t{1} : std::size_t{0};
+         },
+         1},
+        {"task that derived an element's file",
+         [&](Graph& g, const vesk::Artifact& f) {
+             return g.getDerivingTaskEvidence(elementOf(g, f)) ? 1u : 0u;
+         },
+         1},
+    };
+    for (const bool readOnly : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.question) + (readOnly ? ", reading graph" : ""));
+            reopen(readOnly);
+            const auto f = graph->getArtifactByAddress(u"/p/fd.mdl", "ws");
+            ASSERT_TRUE(f);
+            const std::size_t before = model()->size();
+            EXPECT_EQ(c.ask(*graph, f), c.answer);
+            EXPECT_LE(model()->size() - before, 2 * c.answer + 6) << "of " << model()->size() << " loaded";
+        }
 }
 
 } // namespace
