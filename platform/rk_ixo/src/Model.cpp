@@ -322,11 +322,50 @@ std::optional<std::size_t> ModelImpl::countStored(const std::vector<const meta::
     return known ? std::nullopt : dataSource_->count(concreteClasses, property, value);
 }
 
+std::vector<ModelElementImpl*> ModelImpl::inModelOrder() const {
+    std::vector<ModelElementImpl*> all;
+    all.reserve(elements_.size());
+    std::uint64_t first = ~std::uint64_t{0}, last = 0;
+    elements_.forEach([&](const Uuid&, ModelElementImpl* e) {
+        all.push_back(e);
+        if (e->seq_ != 0) {
+            first = std::min(first, e->seq_);
+            last = std::max(last, e->seq_);
+        }
+    });
+    // Sequences are dense but for removals: each element goes to its place, proxies (sequence 0) last.
+    if (first <= last && last - first < 2 * all.size() + 64) {
+        std::vector<ModelElementImpl*> places(last - first + 1, nullptr);
+        bool unique = true;
+        for (ModelElementImpl* e : all)
+            if (e->seq_ != 0)
+                unique = unique && std::exchange(places[e->seq_ - first], e) == nullptr;
+        if (unique) {
+            std::size_t n = 0;
+            for (ModelElementImpl* e : places)
+                if (e != nullptr)
+                    all[n++] = e;
+            elements_.forEach([&](const Uuid&, ModelElementImpl* e) {
+                if (e->seq_ == 0)
+                    all[n++] = e;
+            });
+            return all;
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const ModelElementImpl* a, const ModelElementImpl* b) {
+        return a->seq_ - 1 < b->seq_ - 1; // sequence 0 wraps around to the end
+    });
+    return all;
+}
+
 void ModelImpl::destroyEvery() {
-    // Held while they go: a cascade may destroy, and free, ones later in the list.
+    // Held while they go: a cascade may destroy, and free, ones later in the list. In model order,
+    // as elements made one after another lie near each other in memory, and so do their places in
+    // the model's lists: a large model is taken apart walking forwards through memory, not at random.
     std::vector<ModelElement> all;
     all.reserve(elements_.size());
-    elements_.forEach([&](const Uuid&, ModelElementImpl* e) { all.emplace_back(e); });
+    for (ModelElementImpl* e : inModelOrder())
+        all.emplace_back(e);
     for (const ModelElement& e : all)
         destroyElement(*e.get());
 }

@@ -140,6 +140,44 @@ TEST(DataSource, ClearingTellsTheStoreOnceAndDestroyingOnlyDetaches) {
     EXPECT_EQ(a.model->getDataSource(), nullptr);
 }
 
+// Taking a model apart, or clearing it, destroys every element whatever the gaps that removals left
+// in their sequences, proxies among them (a proxy left behind is a leak that the sanitizers report).
+TEST(DataSource, DestroyingOrClearingTheModelDestroysEveryElement) {
+    struct Case {
+        const char* label;
+        int made;
+        int keepEvery; // the others are destroyed first
+        bool clear;
+    };
+    for (const Case& c : {Case{"dense", 50, 1, false}, Case{"mostly removed", 300, 40, false},
+                          Case{"cleared", 50, 1, true}, Case{"cleared, mostly removed", 300, 40, true}}) {
+        SCOPED_TRACE(c.label);
+        Attached a(2, 1);
+        std::vector<rk::ixo::ModelElement> kept;
+        std::size_t proxies = 0;
+        for (int i = 0; i < c.made; ++i) {
+            vesk::Artifact made = vesk::Artifact::Builder(a.model).create();
+            if (i % c.keepEvery == 0)
+                kept.emplace_back(made);
+            else
+                made->destroy();
+            // Held by no handle, which would load it: a proxy stays one.
+            if (i % 25 == 0)
+                proxies += a.model->findOrCreateProxy(vesk::Artifact::metaClass(), rk::ixo::newRandomUuid())
+                               ->isProxy();
+        }
+        ASSERT_GT(proxies, 0u);
+        if (c.clear)
+            a.model->destroyAllContents();
+        else
+            a.model->destroy();
+        for (const rk::ixo::ModelElement& e : kept) {
+            EXPECT_FALSE(e->isLive());
+            EXPECT_FALSE(e->getModel()) << "destroyed, it belongs to no model";
+        }
+    }
+}
+
 TEST(DataSource, ProxiesAreFoundButNotListedUntilLoaded) {
     Attached a(2, 1);
     const Uuid uuid = rk::ixo::newRandomUuid();
