@@ -57,6 +57,7 @@ Tag tagOf(const Type& t) {
 
 class Writer {
 public:
+    explicit Writer(std::string& out) : out_(out) { out_.clear(); }
     void byte(unsigned char b) { out_.push_back(static_cast<char>(b)); }
     void u32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -93,10 +94,9 @@ public:
         byte(static_cast<unsigned char>(name.size()));
         bytes(name.data(), name.size());
     }
-    std::string take() { return std::move(out_); }
 
 private:
-    std::string out_;
+    std::string& out_;
 };
 
 class Reader {
@@ -303,9 +303,9 @@ std::vector<StoredProperty> storedProperties(const rk::ixo::meta::MetaClass& met
     return out;
 }
 
-std::string encodeElement(const rk::ixo::ModelElementImpl& element,
-                          const std::vector<StoredProperty>& properties) {
-    Writer w;
+void encodeElement(const rk::ixo::ModelElementImpl& element, const std::vector<StoredProperty>& properties,
+                   std::string& out) {
+    Writer w(out);
     w.byte(kCodecVersion);
     for (const auto& [p, name, tag] : properties) {
         w.byte(static_cast<unsigned char>(name.size()));
@@ -313,7 +313,6 @@ std::string encodeElement(const rk::ixo::ModelElementImpl& element,
         w.byte(tag);
         writeValue(w, static_cast<Tag>(tag), p.get(element));
     }
-    return w.take();
 }
 
 void scanElement(const std::vector<StoredProperty>& properties, std::string_view data,

@@ -29,8 +29,9 @@ struct StoredProperty {
 std::vector<StoredProperty> storedProperties(const rk::ixo::meta::MetaClass& metaClass);
 
 // Encodes the stored properties by name, so that a row outlives a change of property order.
-std::string encodeElement(const rk::ixo::ModelElementImpl& element,
-                          const std::vector<StoredProperty>& properties);
+// `out` is replaced, its room kept.
+void encodeElement(const rk::ixo::ModelElementImpl& element, const std::vector<StoredProperty>& properties,
+                   std::string& out);
 // Where a row holds the value of one of its class's stored properties.
 struct StoredField {
     const StoredProperty* stored;

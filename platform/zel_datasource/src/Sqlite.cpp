@@ -43,6 +43,11 @@ Statement& Statement::bindBlob(int i, const void* data, std::size_t n) {
     return *this;
 }
 
+Statement& Statement::bindKeptBlob(int i, std::string_view bytes) {
+    sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    return *this;
+}
+
 Statement& Statement::bindText(int i, std::string_view text) {
     sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     return *this;

@@ -21,6 +21,9 @@ public:
     ~Statement();
 
     Statement& bindBlob(int i, const void* data, std::size_t n);
+    // SQLite reads the bytes where they are, copying nothing: they stay unchanged until the
+    // statement has run.
+    Statement& bindKeptBlob(int i, std::string_view bytes);
     Statement& bindText(int i, std::string_view text);
     Statement& bindNull(int i);
     Statement& bindInt(int i, std::int64_t value);

@@ -151,15 +151,15 @@ void Store::elementChanged(const ModelElementImpl& e, const Property& p) {
         return;
     // Only the column of the property changes, so that SQLite updates no index of another.
     write([&] {
-        const std::string data = encodeElement(e, info(e.metaClass()).stored);
+        encodeElement(e, info(e.metaClass()).stored, row_);
         const auto seq = static_cast<std::int64_t>(e.sequence());
         if (const int column = layout_.columnOf(p); column >= 0) {
             Statement& update = updateKey_[static_cast<std::size_t>(column)];
             bindKey(update, 1, p.get(e));
-            update.bindBlob(2, data.data(), data.size()).bindInt(3, seq);
+            update.bindKeptBlob(2, row_).bindInt(3, seq);
             update.run();
         } else {
-            updateData_.bindBlob(1, data.data(), data.size()).bindInt(2, seq);
+            updateData_.bindKeptBlob(1, row_).bindInt(2, seq);
             updateData_.run();
         }
         if (layout_.isLink(p)) {
@@ -310,8 +310,8 @@ void Store::bindRow(Statement& s, const ModelElementImpl& e, int first) {
             s.bindNull(i);
         ++i;
     }
-    const std::string data = encodeElement(e, ci.stored);
-    s.bindBlob(i, data.data(), data.size());
+    encodeElement(e, ci.stored, row_);
+    s.bindKeptBlob(i, row_);
 }
 
 void Store::insertLinks(const ModelElementImpl& e, const Property& p) {

@@ -72,7 +72,8 @@ private:
     void rollback() noexcept;
     void checkUnmoved();
     const ClassInfo& info(const rk::ixo::meta::MetaClass& c);
-    // Binds the key columns and the data from parameter `first` on.
+    // Binds the key columns and the data from parameter `first` on; the data stays in row_ until
+    // `s` has run.
     void bindRow(Statement& s, const rk::ixo::ModelElementImpl& e, int first);
     void insertLinks(const rk::ixo::ModelElementImpl& e, const rk::ixo::meta::Property& p);
     // The rows a statement of sequence, uuid, class and data gives.
@@ -96,6 +97,8 @@ private:
     // Per key column and column along: rows with a value, each beside the row its other key names.
     std::map<std::pair<int, int>, Statement> byKeyAlong_;
     std::unordered_map<const rk::ixo::meta::MetaClass*, ClassInfo> classes_;
+    // The encoded row of the write in progress, bound in place: its room serves the next row.
+    std::string row_;
     std::vector<std::pair<std::string, const rk::ixo::meta::MetaClass*>> classNames_;
     std::vector<StoredField> fields_;
     bool inTransaction_ = false;
