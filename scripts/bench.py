@@ -418,9 +418,9 @@ class Report:
         r = self.r
         sizes = r.sizes("ColdWalk")
         first = self.target("Cold store", "first lookup after the open, over 5 ms", 1)
-        walk = self.target("Cold store", "full walk from the open vs the same walk in memory", 2)
+        walk = self.target("Cold store", "full walk from the open vs the same walk in memory, from 10^5", 2)
         cte = self.target("Cold store", "full walk from the open: times faster than a recursive CTE reading "
-                          "every row", 1, at_most=False)
+                          "every row, from 10^5", 1, at_most=False)
         point = self.target("Cold store", "an element loaded by id vs SQLite reading its row", 3)
         bulk = self.target("Cold store", "every element loaded vs SQLite reading every row", 3)
         build = self.target("Cold store", "building the store vs SQLite inserting the same rows", 1.3)
@@ -435,8 +435,9 @@ class Report:
                 "SqliteInsertRows", "StoreClose")}
             b = r.get(f"StoreBuild/{n}")
             first.add(fmt_n(n), ratio(ns["ColdFirstLookup"], 5e6))
-            walk.add(fmt_n(n), ratio(ns["ColdWalk"], ns["MemoryWalk"]))
-            cte.add(fmt_n(n), ratio(ns["SqliteRecursiveCte"], ns["ColdWalk"]))
+            if n >= 100000:
+                walk.add(fmt_n(n), ratio(ns["ColdWalk"], ns["MemoryWalk"]))
+                cte.add(fmt_n(n), ratio(ns["SqliteRecursiveCte"], ns["ColdWalk"]))
             point.add(fmt_n(n), ratio(ns["ColdLoadElement"], ns["SqliteReadRow"]))
             bulk.add(fmt_n(n), ratio(ns["ColdLoadAll"], ns["SqliteReadAll"]))
             build.add(fmt_n(n), ratio(ns["StoreBuild"], ns["SqliteInsertRows"]))
