@@ -9,11 +9,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// Hands the C library's allocator what earlier figures freed, before a figure is timed: small blocks
+// freed by the million (a peer's 10^6-item document) wait unmerged until some large request merges
+// them all at once, which would bill the next figure's first allocation for seconds of work that
+// is not its own.
+inline void settleHeap() {
+    malloc_trim(0);
+}
 
 // What a SQLite peer runs on opening: the settings the store itself uses, so that a ratio measures
 // the work and not the configuration.

@@ -138,6 +138,7 @@ void save(
     Saved& s = saved(format, state.range(0));
     const std::string out = bench::scratch().file("saved" + std::string(format.extension));
     const std::u16string target = jw::i18n::to_ustring(out);
+    bench::settleHeap();
     Clock::duration ours{};
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -170,6 +171,7 @@ void load(benchmark::State& state, const Format& format,
     const std::u16string path = jw::i18n::to_ustring(s.path);
     // The target holds what the last iteration loaded: every load also replaces a graph's contents.
     Graph target(u"", false);
+    bench::settleHeap();
     Clock::duration ours{};
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -180,6 +182,7 @@ void load(benchmark::State& state, const Format& format,
         state.SkipWithError("the loaded graph differs");
     // Room for the peer's document.
     target.clear();
+    bench::settleHeap();
     report(state, s.bytes, seconds(ours), bestOfThree([&] { peer(s.path); }));
 }
 
