@@ -46,6 +46,9 @@ TypedGraph& typedGraph(std::size_t n) {
 
 void run(benchmark::State& state, const vesk::qrv::IExpression& expression) {
     auto& g = typedGraph(static_cast<std::size_t>(state.range(0)));
+    // The first question of a kind builds the model's index it reads, once for the graph: left out,
+    // else a single first iteration over 0.2 s would stand for the figure.
+    (void)expression.matchGraph(*g.graph);
     std::size_t found = 0;
     for (auto _ : state) {
         const std::vector<vesk::Item> items = expression.matchGraph(*g.graph);
