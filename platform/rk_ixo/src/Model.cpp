@@ -323,39 +323,35 @@ std::optional<std::size_t> ModelImpl::countStored(const std::vector<const meta::
 }
 
 std::vector<ModelElementImpl*> ModelImpl::inModelOrder() const {
-    std::vector<ModelElementImpl*> all;
-    all.reserve(elements_.size());
+    std::vector<ModelElementImpl*> ordered, unsequenced;
+    ordered.reserve(elements_.size());
     std::uint64_t first = ~std::uint64_t{0}, last = 0;
     elements_.forEach([&](const Uuid&, ModelElementImpl* e) {
-        all.push_back(e);
-        if (e->seq_ != 0) {
-            first = std::min(first, e->seq_);
-            last = std::max(last, e->seq_);
+        if (e->seq_ == 0) {
+            unsequenced.push_back(e);
+            return;
         }
+        ordered.push_back(e);
+        first = std::min(first, e->seq_);
+        last = std::max(last, e->seq_);
     });
-    // Sequences are dense but for removals: each element goes to its place, proxies (sequence 0) last.
-    if (first <= last && last - first < 2 * all.size() + 64) {
+    // Sequences are dense but for removals: each element goes to its place; else, or should two
+    // share one, a sort.
+    bool placed = false;
+    if (!ordered.empty() && last - first < 2 * ordered.size() + 64) {
         std::vector<ModelElementImpl*> places(last - first + 1, nullptr);
-        bool unique = true;
-        for (ModelElementImpl* e : all)
-            if (e->seq_ != 0)
-                unique = unique && std::exchange(places[e->seq_ - first], e) == nullptr;
-        if (unique) {
-            std::size_t n = 0;
-            for (ModelElementImpl* e : places)
-                if (e != nullptr)
-                    all[n++] = e;
-            elements_.forEach([&](const Uuid&, ModelElementImpl* e) {
-                if (e->seq_ == 0)
-                    all[n++] = e;
-            });
-            return all;
-        }
+        placed = true;
+        for (ModelElementImpl* e : ordered)
+            placed = placed && std::exchange(places[e->seq_ - first], e) == nullptr;
+        if (placed)
+            std::copy_if(places.begin(), places.end(), ordered.begin(),
+                         [](const ModelElementImpl* e) { return e != nullptr; });
     }
-    std::stable_sort(all.begin(), all.end(), [](const ModelElementImpl* a, const ModelElementImpl* b) {
-        return a->seq_ - 1 < b->seq_ - 1; // sequence 0 wraps around to the end
-    });
-    return all;
+    if (!placed)
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const ModelElementImpl* a, const ModelElementImpl* b) { return a->seq_ < b->seq_; });
+    ordered.insert(ordered.end(), unsequenced.begin(), unsequenced.end());
+    return ordered;
 }
 
 void ModelImpl::destroyEvery() {

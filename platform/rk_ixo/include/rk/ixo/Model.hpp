@@ -203,7 +203,7 @@ private:
     bool extentComplete(const meta::MetaClass& concreteClass) const;
     // Stored references to the element follow a change of its uuid.
     void rewriteReferencesTo(const ModelElementImpl& element);
-    // The elements, loaded ones by sequence, then the proxies.
+    // The elements by sequence, then those without one (proxies).
     std::vector<ModelElementImpl*> inModelOrder() const;
     void destroyEvery();
     void link(ModelElementImpl& element);
