@@ -20,6 +20,13 @@ template <class T> T handleOf(const T* entry) {
     return entry != nullptr ? *entry : T();
 }
 
+// The stored handle when its element still exists: one destroyed in the model behind the graph's
+// back is no answer.
+template <class T> T liveHandleOf(const T* entry) {
+    const T handle = handleOf(entry);
+    return handle && handle.get()->isLive() ? handle : T();
+}
+
 } // namespace
 
 bool Graph::DebugMode = false;
@@ -88,9 +95,9 @@ vesk::TaskEvidence Graph::getTaskEvidenceByCustomId(const std::string& type,
 
 template <> vesk::Item Graph::getById<vesk::Item>(const boost::uuids::uuid& id) const {
     // An artifact shadows a task evidence with the same id.
-    if (vesk::Artifact artifact = handleOf(artifactIndex->findById(id)))
+    if (vesk::Artifact artifact = liveHandleOf(artifactIndex->findById(id)))
         return artifact;
-    return handleOf(taskEvidenceIndex->findById(id));
+    return liveHandleOf(taskEvidenceIndex->findById(id));
 }
 
 bool Graph::belongsToGraph(const rk::ixo::ModelElement& element) const {

@@ -154,6 +154,15 @@ TEST_F(GraphTest, GetByIdFindsArtifactsFirstThenTaskEvidencesAndNothingElse) {
 
     *graph->getArtifactIndex().findById(sharedId) = vesk::Artifact();
     EXPECT_EQ(graph->getById<vesk::Item>(sharedId), twin) << "a removed artifact no longer shadows";
+
+    // Destroyed in the model behind the graph's back: the entries still hold them, but neither is live.
+    const auto other = file(u"/p/b.mdl", ws);
+    const Uuid otherId = other->getId();
+    const auto otherTwin = task("sim", "other twin", &otherId);
+    other->destroy();
+    EXPECT_EQ(graph->getById<vesk::Item>(otherId), otherTwin) << "a destroyed artifact does not shadow";
+    otherTwin->destroy();
+    EXPECT_FALSE(graph->getById<vesk::Item>(otherId)) << "a destroyed task evidence is not found";
 }
 
 TEST_F(GraphTest, ARemovedArtifactIsNotFoundByAddressEvenWhenTheStoreHoldsIt) {
