@@ -11,6 +11,14 @@
 #include <rk/ixo/query/Query.hpp>
 
 namespace vesk::qrv {
+namespace {
+
+// An entry whose element was destroyed in the model behind the graph's back counts as a tombstone.
+template <class T> bool holdsLive(const T& handle) {
+    return handle && handle.get()->isLive();
+}
+
+} // namespace
 
 template <class T> Graph::LazyIDIndex<T>::LazyIDIndex(const rk::ixo::Model& owner) : model(owner) {}
 
@@ -20,7 +28,7 @@ template <class T> bool Graph::LazyIDIndex<T>::add(const T& item) {
     auto [entry, made] = table.emplace(item->getId(), item);
     if (made)
         return true;
-    if (*entry)
+    if (holdsLive(*entry))
         return false;
     *entry = item;
     return true;
@@ -69,7 +77,7 @@ template <class T>
 void Graph::LazyIDIndex<T>::throwIfNotUniqueId(
     const boost::uuids::uuid& id) requires std::same_as<T, vesk::Artifact> {
     const T* entry = findById(id);
-    if (entry != nullptr && *entry)
+    if (entry != nullptr && holdsLive(*entry))
         corvel::core::except::throwMessage(qrvmsg::UniquenessConstraintViolation(uuidToUString(id)));
 }
 

@@ -283,6 +283,10 @@ TEST_F(GraphTest, TheUniquenessTestRefusesALiveArtifactWithTheIdOnly) {
 
     *index.findById(mdl->getId()) = vesk::Artifact();
     EXPECT_NO_THROW(index.throwIfNotUniqueId(mdl->getId())) << "tombstone";
+    const auto gone = file(u"/p/b.mdl", storage("ws"));
+    const Uuid goneId = gone->getId();
+    gone->destroy();
+    EXPECT_NO_THROW(index.throwIfNotUniqueId(goneId)) << "an entry holding a destroyed artifact";
     EXPECT_NO_THROW(index.throwIfNotUniqueId(rk::ixo::newRandomUuid())) << "no entry";
 }
 

@@ -78,6 +78,17 @@ TYPED_TEST(LazyIDIndex, AddIndexesAnIdOnceAndATombstoneGivesWay) {
     EXPECT_EQ(*this->index.findById(this->id), second);
 }
 
+TYPED_TEST(LazyIDIndex, AnEntryWhoseElementWasDestroyedGivesWayAsATombstoneDoes) {
+    const TypeParam gone = this->make(this->id);
+    ASSERT_TRUE(this->index.add(gone));
+    gone->destroy(); // behind the graph's back: the entry still holds it
+
+    const TypeParam again = this->make(this->id);
+    EXPECT_TRUE(this->index.add(again));
+    ASSERT_NE(this->index.findById(this->id), nullptr);
+    EXPECT_EQ(*this->index.findById(this->id), again);
+}
+
 TYPED_TEST(LazyIDIndex, WithoutAStoreAMissIsNullAndTheModelIsNotSearched) {
     this->make(this->id);
     EXPECT_EQ(this->index.findById(this->id), nullptr);
