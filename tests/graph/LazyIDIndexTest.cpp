@@ -89,6 +89,24 @@ TYPED_TEST(LazyIDIndex, AnEntryWhoseElementWasDestroyedGivesWayAsATombstoneDoes)
     EXPECT_EQ(*this->index.findById(this->id), again);
 }
 
+TYPED_TEST(LazyIDIndex, AnEntryFoundStaysInPlaceWhileMoreItemsJoin) {
+    const TypeParam first = this->make(this->id);
+    ASSERT_TRUE(this->index.add(first));
+    TypeParam* entry = this->index.findById(this->id);
+    ASSERT_NE(entry, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_FALSE(this->index.add(this->make(this->id)));
+        EXPECT_TRUE(this->index.add(this->make(rk::ixo::newRandomUuid())));
+    }
+    EXPECT_EQ(*entry, first);
+    EXPECT_EQ(this->index.findById(this->id), entry);
+
+    *entry = TypeParam();
+    const TypeParam second = this->make(this->id);
+    EXPECT_TRUE(this->index.add(second));
+    EXPECT_EQ(*entry, second) << "a tombstone is filled where it is";
+}
+
 TYPED_TEST(LazyIDIndex, WithoutAStoreAMissIsNullAndTheModelIsNotSearched) {
     this->make(this->id);
     EXPECT_EQ(this->index.findById(this->id), nullptr);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,12 +15,13 @@
 namespace vesk::qrv {
 
 // Handles by id: open addressing with linear probing over one array of slots, each the id's 16
-// bytes beside its handle, so that a lookup reads one slot of contiguous memory in the usual case
-// and an entry costs no node of its own. A slot whose key is the nil id is free; an entry under the
+// bytes beside where its handle is, so that a lookup reads one slot of contiguous memory in the
+// usual case. The handles stay in place in a list of their own: a caller may keep an entry while
+// others join, as with a node-based map. A slot whose key is the nil id is free; an entry under the
 // nil id itself is kept apart. Entries go only all at once.
 template <class T> class IdTable {
 public:
-    // The entry's handle, null when there is no entry; valid until the next emplace, reserve or clear.
+    // The entry's handle, null when there is no entry; valid until the next clear.
     T* find(const boost::uuids::uuid& key) noexcept {
         if (isNil(key))
             return nil ? &*nil : nullptr;
@@ -28,7 +30,7 @@ public:
         for (std::size_t i = home(key);; i = next(i)) {
             Slot& s = slots[i];
             if (s.key == key)
-                return &s.value;
+                return s.value;
             if (isNil(s.key))
                 return nullptr;
         }
@@ -42,16 +44,18 @@ public:
                 nil = std::move(value);
             return {&*nil, made};
         }
+        if (T* there = find(key))
+            return {there, false};
         // At most three quarters full: a miss, which ends at a free slot, stays a short scan.
         if (4 * (used + 1) > 3 * slots.size())
             rehash(std::max<std::size_t>(16, slots.size() * 3 / 2));
         std::size_t i = home(key);
-        for (; !isNil(slots[i].key); i = next(i))
-            if (slots[i].key == key)
-                return {&slots[i].value, false};
-        slots[i] = Slot{key, std::move(value)};
+        while (!isNil(slots[i].key))
+            i = next(i);
+        T* made = &values.emplace_back(std::move(value));
+        slots[i] = Slot{key, made};
         ++used;
-        return {&slots[i].value, true};
+        return {made, true};
     }
 
     // Room for n entries without growing.
@@ -63,6 +67,7 @@ public:
 
     void clear() {
         std::vector<Slot>().swap(slots);
+        std::deque<T>().swap(values);
         used = 0;
         nil.reset();
     }
@@ -70,7 +75,7 @@ public:
 private:
     struct Slot {
         boost::uuids::uuid key{};
-        T value;
+        T* value = nullptr;
     };
 
     static bool isNil(const boost::uuids::uuid& key) noexcept {
@@ -103,6 +108,8 @@ private:
     }
 
     std::vector<Slot> slots;
+    // Where the handles are; a deque grows without moving them.
+    std::deque<T> values;
     std::size_t used = 0;
     std::optional<T> nil;
 };
