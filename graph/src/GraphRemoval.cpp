@@ -128,8 +128,7 @@ vesk::Artifact Graph::moveArtifact(const vesk::Artifact& file, const vesk::Artif
     return file;
 }
 
-void Graph::moveSlot(const vesk::Slot& slot, const std::u16string& parentAddress,
-                     const std::u16string& address) {
+void Graph::moveSlot(vesk::Slot slot, const std::u16string& parentAddress, const std::u16string& address) {
     if (!slot)
         return;
     slot->setParentAddress(parentAddress);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -411,6 +412,11 @@ TEST_F(RemovalTest, AMoveReKeysTheFileAndItsElementsAndTakesItsFilePathSlotsAlon
         EXPECT_EQ(graph->getArtifactByAddress(u"/p/g.mdl", "ws"), G);
     }
 }
+
+// Callers built against the graph's interface pass the slot by value.
+static_assert(
+    std::is_same_v<decltype(&vesk::qrv::Graph::moveSlot),
+                   void (vesk::qrv::Graph::*)(vesk::Slot, const std::u16string&, const std::u16string&)>);
 
 TEST_F(RemovalTest, MovingASlotSetsItsAddressesAndJoinsItToTheFileItNames) {
     const auto s = slot(u"/p/f.mdl");

@@ -110,7 +110,7 @@ public:
     bool removeSharedProperty(const vesk::SharedProperty& property);
     vesk::Artifact moveArtifact(const vesk::Artifact& file, const vesk::ArtifactStorage& newStorage,
                                 const std::u16string& newAddress);
-    void moveSlot(const vesk::Slot& slot, const std::u16string& parentAddress, const std::u16string& address);
+    void moveSlot(vesk::Slot slot, const std::u16string& parentAddress, const std::u16string& address);
     bool updateArtifact(const vesk::Artifact& target, const vesk::Artifact& source) const;
 
     // --- structural questions -------------------------------------------------------------------
