@@ -209,8 +209,11 @@ bool Graph::unlinkSharedProperty(const vesk::SharedProperty& property, const ves
     return true;
 }
 
-void Graph::changeSharedProperty(const vesk::SharedProperty& property, const std::string& name,
+void Graph::changeSharedProperty(const vesk::SharedProperty& given, const std::string& name,
                                  const std::u16string& value) {
+    // Held here: the argument may be the very handle the index entry holds, which retiring the
+    // entry clears, and a lookup may move the entries.
+    const vesk::SharedProperty property = given;
     throwIfNotValidInModel(property, "Property");
     const auto id = vesk::SharedProperty::createId(name, value);
     if (const vesk::SharedProperty other = liveEntry(sharedPropertyIndex->findById(id));

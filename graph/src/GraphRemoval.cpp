@@ -15,7 +15,10 @@ bool Graph::removeArtifact(const vesk::Artifact& artifact) {
 // What a removed artifact does to its relationships, applied to any item a containment takes with
 // it: the open ends of other items' unresolved relationships go back to their slots; every other
 // relationship goes, with its cascades.
-bool Graph::removeContained(const vesk::Item& item) {
+bool Graph::removeContained(const vesk::Item& given) {
+    // Held here: the argument may be the very handle the index entry holds, which retiring the
+    // entry clears.
+    const vesk::Item item = given;
     if (!belongsToGraph(item))
         return false;
     // The index entry to retire is read first: a cascade may destroy the item.
@@ -49,7 +52,8 @@ bool Graph::removeContained(const vesk::Item& item) {
     return true;
 }
 
-bool Graph::removeTaskEvidence(const vesk::TaskEvidence& evidence) {
+bool Graph::removeTaskEvidence(const vesk::TaskEvidence& given) {
+    const vesk::TaskEvidence evidence = given; // may be the index entry's own handle
     if (!belongsToGraph(evidence))
         return false;
     const boost::uuids::uuid id = evidence->getId();
@@ -73,7 +77,8 @@ bool Graph::removeItem(const vesk::Item& item) {
     return false;
 }
 
-bool Graph::removeStorage(const vesk::ArtifactStorage& storage) {
+bool Graph::removeStorage(const vesk::ArtifactStorage& given) {
+    const vesk::ArtifactStorage storage = given; // may be the index entry's own handle
     if (!belongsToGraph(storage))
         return false;
     const boost::uuids::uuid id = storage->getId();
@@ -84,7 +89,8 @@ bool Graph::removeStorage(const vesk::ArtifactStorage& storage) {
     return true;
 }
 
-bool Graph::removeSharedProperty(const vesk::SharedProperty& property) {
+bool Graph::removeSharedProperty(const vesk::SharedProperty& given) {
+    const vesk::SharedProperty property = given; // may be the index entry's own handle
     if (!belongsToGraph(property))
         return false;
     sharedPropertyIndex->tombstone(property->getId(), property);
@@ -92,8 +98,9 @@ bool Graph::removeSharedProperty(const vesk::SharedProperty& property) {
     return true;
 }
 
-vesk::Artifact Graph::moveArtifact(const vesk::Artifact& file, const vesk::ArtifactStorage& newStorage,
+vesk::Artifact Graph::moveArtifact(const vesk::Artifact& given, const vesk::ArtifactStorage& newStorage,
                                    const std::u16string& newAddress) {
+    const vesk::Artifact file = given; // may be the index entry's own handle
     if (!belongsToGraph(file))
         throwMessage(qrvmsg::InvalidExternalElement("Artifact"));
     if (!file->getIsFile())

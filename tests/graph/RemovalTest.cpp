@@ -307,6 +307,70 @@ TEST_F(RemovalTest, RemovingOrMovingAnItemThatRepeatsAnotherOnesIdLeavesTheOther
     }
 }
 
+// A caller may hand over the very handle an index entry holds, as findById gives it: retiring that
+// entry must not take the item out from under the member.
+TEST_F(RemovalTest, MembersGivenTheHandleAnIndexEntryHoldsActOnThatItem) {
+    using W = RemovalTest;
+    const auto propertyId = vesk::SharedProperty::createId("owner", u"me");
+    const struct {
+        const char* name;
+        std::function<ModelElement(W&)> item;
+        std::function<void(W&)> act;
+        std::function<ModelElement(W&)> lookupAfter;
+        bool liveAfter;
+    } cases[] = {
+        {"removed artifact", [](W& w) { return w.F; },
+         [](W& w) {
+             EXPECT_TRUE(w.graph->removeArtifact(*w.graph->getArtifactIndex().findById(w.F->getId())));
+         },
+         [](W& w) { return w.graph->getArtifactByAddress(u"/p/f.mdl", "ws"); }, false},
+        {"removed task evidence", [](W& w) { return w.T; },
+         [](W& w) {
+             EXPECT_TRUE(
+                 w.graph->removeTaskEvidence(*w.graph->getTaskEvidenceIndex().findById(w.T->getId())));
+         },
+         [](W& w) { return w.graph->getTaskEvidenceByCustomId("sim", "T"); }, false},
+        {"removed storage", [](W& w) { return w.ws; },
+         [](W& w) {
+             EXPECT_TRUE(w.graph->removeStorage(*w.graph->getStorageIndex().findById(w.ws->getId())));
+         },
+         [](W& w) { return w.graph->getStorageByCustomId("ws"); }, false},
+        {"removed shared property",
+         [&](W& w) { return w.graph->addSharedProperty(w.foreignProperty("owner", u"me")); },
+         [&](W& w) {
+             EXPECT_TRUE(
+                 w.graph->removeSharedProperty(*w.graph->getSharedPropertyIndex().findById(propertyId)));
+         },
+         [&](W& w) { return *w.graph->getSharedPropertyIndex().findById(propertyId); }, false},
+        {"moved file", [](W& w) { return w.G; },
+         [](W& w) {
+             const vesk::Artifact& entry = *w.graph->getArtifactIndex().findById(w.G->getId());
+             EXPECT_EQ(w.graph->moveArtifact(entry, vesk::ArtifactStorage(), u"/p/moved.mdl"), w.G);
+         },
+         [](W& w) { return w.graph->getArtifactByAddress(u"/p/moved.mdl", "ws"); }, true},
+        {"changed shared property",
+         [&](W& w) { return w.graph->addSharedProperty(w.foreignProperty("owner", u"me")); },
+         [&](W& w) {
+             w.graph->changeSharedProperty(*w.graph->getSharedPropertyIndex().findById(propertyId), "owner",
+                                           u"you");
+         },
+         [](W& w) {
+             return *w.graph->getSharedPropertyIndex().findById(
+                 vesk::SharedProperty::createId("owner", u"you"));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        renewGraph();
+        build();
+        const ModelElement item = c.item(*this);
+        c.act(*this);
+        EXPECT_EQ(live(item), c.liveAfter);
+        EXPECT_EQ(c.lookupAfter(*this), c.liveAfter ? item : ModelElement());
+    }
+}
+
 TEST_F(RemovalTest, MovingRefusesWhatIsNotAFileOfTheGraphAndStoragesOutsideIt) {
     auto removed = file(u"/p/removed.mdl", ws);
     graph->removeArtifact(removed);
