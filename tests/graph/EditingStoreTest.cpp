@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Edits of a graph over a store file, seen by the next graph over the same file.
 namespace {
@@ -122,6 +123,41 @@ TEST_F(EditingStoreTest, RelationshipsAndTheirCascadesReachTheStore) {
     const vesk::Relationship back = owner->getOutgoingRelationships().front();
     EXPECT_FALSE(back->getIsConnected()) << "back on its slot";
     EXPECT_EQ(back->getDestinationItem(), vesk::Item(back->getSlot()));
+}
+
+// A caller may pass an end as the very handle an index entry holds, as findById gives it; looking
+// the other end up in the store records what it finds and may move those entries.
+TEST_F(EditingStoreTest, AnEndHeldByTheIndexStaysValidWhileTheOtherIsFoundInTheStore) {
+    graph.reset(new Graph(path, false));
+    const auto ws = storage("ws");
+    std::vector<std::u16string> addresses;
+    for (char16_t c = u'a'; c <= u'x'; ++c) {
+        addresses.push_back(u"/p/" + std::u16string(1, c) + u".mdl");
+        file(addresses.back(), ws);
+    }
+    const auto idOf = [](const std::u16string& address) {
+        return vesk::Artifact::createFileId(address, vesk::ArtifactStorage::createId("ws"));
+    };
+    // However many items are loaded already, one more lookup grows the index at some point.
+    for (std::size_t loaded = 1; loaded + 1 < addresses.size(); ++loaded) {
+        SCOPED_TRACE(loaded);
+        graph.reset();
+        graph.reset(new Graph(path, false));
+        for (std::size_t i = 0; i < loaded; ++i)
+            graph->getArtifactByAddress(addresses[i], "ws");
+        const vesk::Artifact& held = *graph->getArtifactIndex().findById(idOf(addresses[0]));
+        const vesk::Artifact kept = held;
+        const auto copy = foreignFile(addresses[loaded], foreignStorage("ws"));
+        const vesk::Relationship r = graph->addRelationship(copy, R::REQUIRES, held, false);
+        EXPECT_EQ(r->getDestinationItem(), vesk::Item(kept));
+
+        graph.reset();
+        graph.reset(new Graph(path, false));
+        for (std::size_t i = 0; i < loaded; ++i)
+            graph->getArtifactByAddress(addresses[i], "ws");
+        const vesk::Artifact& again = *graph->getArtifactIndex().findById(idOf(addresses[0]));
+        EXPECT_TRUE(graph->getRelationship(copy, R::REQUIRES, again));
+    }
 }
 
 } // namespace
