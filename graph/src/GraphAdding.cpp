@@ -21,6 +21,15 @@ constexpr const char* kCreateTaskEvidence =
     "string&)";
 constexpr const char* kIdFailed = "Creation or validation of ID failed.";
 
+// A log output that fails must not turn a failure the caller is told of quietly into a throw.
+void logError(const vesk::utils::Logger& logger, const char* function, int line,
+              const char* message) noexcept {
+    try {
+        logger.log(function, line, kError, message);
+    } catch (...) {
+    }
+}
+
 // The live handle an index entry holds, or null.
 template <class T> T liveEntry(const T* entry) {
     return entry != nullptr && *entry && entry->get()->isLive() ? *entry : T();
@@ -115,7 +124,7 @@ std::pair<vesk::Artifact, bool> Graph::try_createArtifact(const std::u16string& 
         id = vesk::Artifact::createFileId(address, own->getId());
         existing = liveEntry(artifactIndex->findById(id));
     } catch (...) {
-        logger.log(kCreateInStorage, __LINE__, kError, kIdFailed);
+        logError(logger, kCreateInStorage, __LINE__, kIdFailed);
         return {vesk::Artifact(), false};
     }
     if (existing)
@@ -124,7 +133,7 @@ std::pair<vesk::Artifact, bool> Graph::try_createArtifact(const std::u16string& 
     try {
         made = vesk::Artifact::Builder(model).doSetId(id).doSetAddress(address).doSetStorage(own).create();
     } catch (...) {
-        logger.log(kCreateInStorage, __LINE__, kError, "Building of artifact failed.");
+        logError(logger, kCreateInStorage, __LINE__, "Building of artifact failed.");
         return {vesk::Artifact(), false};
     }
     artifactIndex->add(made);
@@ -145,7 +154,7 @@ std::pair<vesk::Artifact, bool> Graph::try_createArtifact(const std::u16string& 
         id = vesk::Artifact::createElementId(address, own->getId());
         existing = liveEntry(artifactIndex->findById(id));
     } catch (...) {
-        logger.log(kCreateUnderParent, __LINE__, kError, kIdFailed);
+        logError(logger, kCreateUnderParent, __LINE__, kIdFailed);
         return {vesk::Artifact(), false};
     }
     if (existing)
@@ -158,7 +167,7 @@ std::pair<vesk::Artifact, bool> Graph::try_createArtifact(const std::u16string& 
                    .doSetParentArtifact(own)
                    .create();
     } catch (...) {
-        logger.log(kCreateUnderParent, __LINE__, kError, "Building of artifact failed.");
+        logError(logger, kCreateUnderParent, __LINE__, "Building of artifact failed.");
         return {vesk::Artifact(), false};
     }
     artifactIndex->add(made);
@@ -173,7 +182,7 @@ std::pair<vesk::TaskEvidence, bool> Graph::try_createTaskEvidence(const std::str
         id = vesk::TaskEvidence::createId(type, customId);
         existing = liveEntry(taskEvidenceIndex->findById(id));
     } catch (...) {
-        logger.log(kCreateTaskEvidence, __LINE__, kError, kIdFailed);
+        logError(logger, kCreateTaskEvidence, __LINE__, kIdFailed);
         return {vesk::TaskEvidence(), false};
     }
     if (existing)
@@ -183,7 +192,7 @@ std::pair<vesk::TaskEvidence, bool> Graph::try_createTaskEvidence(const std::str
         made =
             vesk::TaskEvidence::Builder(model).doSetId(id).doSetType(type).doSetCustomId(customId).create();
     } catch (...) {
-        logger.log(kCreateTaskEvidence, __LINE__, kError, "Building of task evidence failed.");
+        logError(logger, kCreateTaskEvidence, __LINE__, "Building of task evidence failed.");
         return {vesk::TaskEvidence(), false};
     }
     taskEvidenceIndex->add(made);

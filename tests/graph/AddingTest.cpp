@@ -10,6 +10,7 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -310,6 +311,42 @@ TEST_F(TryCreateLogging, AFailureGivesNothingAndWritesOneErrorRecordUnlessLoggin
     }
     EXPECT_EQ(model()->size(), before);
     EXPECT_TRUE(records->records().empty());
+}
+
+// An output whose writing fails, as a full disk or a closed stream would make it.
+class FailingLogOutput : public utils::LogOutput {
+public:
+    void begin() override {}
+    void addArg(const std::string&, const std::string&) override {}
+    void write() override { throw std::runtime_error("log output failed"); }
+};
+
+TEST_F(TryCreateLogging, AFailingLogOutputStillGivesNothing) {
+    const auto failing = std::make_shared<FailingLogOutput>();
+    utils::LoggerConfig::get()->addOutput(failing);
+    const auto ws = storage("ws");
+    const auto mdl = file(u"/p/a.mdl", ws);
+    const struct {
+        const char* name;
+        std::function<Created()> make;
+    } cases[] = {
+        {"file", [&] { return created(graph->try_createArtifact(u"/p/b.mdl", ws)); }},
+        {"element", [&] { return created(graph->try_createArtifact(u"blk", mdl)); }},
+        {"task evidence", [&] { return created(graph->try_createTaskEvidence("sim", "run-1")); }},
+    };
+    const std::size_t before = model()->size();
+    for (const auto& arm : {vesk::testhooks::failIdFunctions, vesk::testhooks::failBuilders}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            records->clear();
+            arm(1);
+            Created made{ModelElement(), true};
+            EXPECT_NO_THROW(made = c.make());
+            EXPECT_EQ(made, Created());
+            EXPECT_EQ(records->records().size(), 1u) << "the outputs before it still have the record";
+        }
+    }
+    EXPECT_EQ(model()->size(), before);
 }
 
 TEST_F(AddingTest, LinkingAndUnlinkingTellWhetherTheAssociationsChanged) {
