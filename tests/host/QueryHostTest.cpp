@@ -200,6 +200,35 @@ TEST_F(Queries, AQueryRefusesAnEmptyExpression) {
     EXPECT_EQ(elementsOf(host->call(host->call(query, "execute", {graph}), "getItems")), (Elements{g.b}));
 }
 
+// An empty array of items is an item array, not an empty graph: the query runs, on nothing;
+// elements that are no items are dropped before the root expression sees them.
+TEST_F(Queries, AnItemArrayRunsTheQueryOnItsItemsEvenWhenEmpty) {
+    const Chain g = chain();
+    const Value query = host->construct("vesk.qrv.Query");
+    host->call(query, "setRootNodeExpression", {any()}, 0);
+    host->call(query, "addOutgoingExpression", {any(), any(), any()}, 0);
+    const vesk::Relationship ab = native->getRelationship(g.a, RelationshipType::REQUIRES, g.b);
+    const struct {
+        const char* name;
+        Value items;
+        Elements expected;
+    } cases[] = {
+        {"no items", emptyOf("vesk.Item"), {}},
+        {"no artifacts", emptyOf("vesk.Artifact"), {}},
+        {"a relationship among them",
+         objects({kelo::testhost::element(ab), kelo::testhost::element(g.b)}),
+         {g.b, g.c}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Value result = host->call(query, "execute", {c.items});
+        EXPECT_FALSE(host->get(result, "HasErrors").logical());
+        EXPECT_EQ(elementsOf(host->call(result, "getItems")), c.expected);
+        EXPECT_EQ(elementsOf(host->call(result, "getRootItems")),
+                  c.expected.empty() ? Elements{} : Elements{g.b});
+    }
+}
+
 TEST_F(Queries, WithoutAGraphTheAnswerIsAnUnfinishedTraverseResult) {
     const Chain g = chain();
     const Value query = host->construct("vesk.qrv.Query");

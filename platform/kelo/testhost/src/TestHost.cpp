@@ -73,8 +73,12 @@ int classScore(const TypeText& t, const evArray_tag* v) {
         return hqIsKELO(v) && evIsClass(v, t.className.c_str()) ? 3 : 1; // the invoker reads 0
     if (allOf(v, id))
         return 3;
-    if (evIsEmpty(v))
-        return 2;
+    // An empty array of the class (or one derived from it) is an argument of that class; any
+    // other empty array fits every class alike.
+    if (evIsEmpty(v)) {
+        const KOBClass* own = hqIsKELO(v) ? KOBClass::getClass(hqGetClassId(v)) : nullptr;
+        return own != nullptr && own->isSameOrDerivedFrom(id) ? 3 : 2;
+    }
     // Model elements of another class reach the binding layer, which gives a null handle.
     const bool element = cls != nullptr && (cls->getKind() == KOBClass::Kind::Element ||
                                             cls->getKind() == KOBClass::Kind::Model);
