@@ -1,4 +1,5 @@
 #include "support/NamedQueryNames.hpp"
+#include "support/ScratchDir.hpp"
 #include "support/UnitProject.hpp"
 
 #include <vesk/qrv/ExpressionFactories.hpp>
@@ -23,6 +24,35 @@ Names concat(Names head, const Names& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
 }
+
+// Everything a named answer shows, by name, with its checksum and error flag.
+std::string describe(const std::u16string& name, const QueryResult& result) {
+    std::string out = std::to_string(result.getChecksum()) + (result.hasError() ? " error" : "");
+    const auto list = [&out](const char* what, const Names& names) {
+        out += std::string("\n") + what + ":";
+        for (const std::string& item : names)
+            out += " " + item;
+    };
+    if (!isTraversal(name)) {
+        for (const Names& row : rowsOf(result))
+            list("row", row);
+        return out;
+    }
+    list("roots", namesOf(result.getRootItems()));
+    list("items", namesOf(result.getItems()));
+    list("leaves", namesOf(result.getLeafItems()));
+    list("connections", connectionsOf(result));
+    return out;
+}
+
+struct StoreFolder {
+    ScratchDir dir{"vesk-units"};
+};
+
+// The project written to a store as it is built.
+struct StoredUnitProject : StoreFolder, UnitProject {
+    StoredUnitProject() : UnitProject((dir / "units.db").u16string()) {}
+};
 
 TEST_F(UnitProject, WholeGraphSelectionsListEveryMatchInModelOrder) {
     const struct {
@@ -274,6 +304,30 @@ TEST_F(UnitProject, AssociationsAreOneRowUpstreamFirst) {
     EXPECT_EQ(rowsOf(*associations), expected);
     // The order within the row is part of the checksum: one that holds from run to run.
     EXPECT_EQ(associations->getChecksum(), checksumOf(expected));
+}
+
+// Each question asked first thing of a graph just opened over the store, nothing loaded, answers
+// as the graph that wrote it.
+TEST_F(StoredUnitProject, AGraphReopenedOverTheStoreAnswersAlike) {
+    std::vector<std::u16string> names(std::begin(kWholeGraphQueries), std::end(kWholeGraphQueries));
+    names.insert(names.end(), std::begin(kUnitQueries), std::end(kUnitQueries));
+    for (const bool multiModel : {false, true}) {
+        vesk::features::VESKMultiModelUnit = multiModel;
+        graph.clearLiveQueryResultCache();
+        for (const std::u16string& name : names)
+            for (const char* start : {"alpha", "beta", "lib", "Nominal"}) {
+                SCOPED_TRACE(text(name) + " from " + start + (multiModel ? ", multi-model units" : ""));
+                const std::string expected = describe(name, *ask(graph, name, p[start]));
+                const Graph reopened(dir.u16("units.db"), true);
+                EXPECT_EQ(describe(name, *ask(reopened, name, p[start])), expected);
+                // Loaded out of order first: the answer is still the same.
+                const Graph loaded(dir.u16("units.db"), true);
+                for (const char* item : {"Noon/Sweep", "run3", "REQ-4", "lib", "Startup", "beta", "LNK-5",
+                                         "alpha/Plant", "Run2/Overload", "Nominal/Step"})
+                    ASSERT_TRUE(findItemByUuid(loaded.getModel(), p[item].get()->getUuid()));
+                EXPECT_EQ(describe(name, *ask(loaded, name, p[start])), expected);
+            }
+    }
 }
 
 TEST_F(UnitProject, SecondRunIsServedFromTheCache) {

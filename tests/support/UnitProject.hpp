@@ -121,11 +121,13 @@ struct SwitchGuard : testing::Test {
 // requirements they implement and their tests verify, the tests of alpha with results from four
 // simulation runs and two bench sessions, and the test of beta with one result.
 struct UnitProject : SwitchGuard {
-    Graph graph{u"", false};
+    Graph graph;
     ProjectBuilder p{graph};
     Item alpha, beta;
 
-    UnitProject() {
+    UnitProject() : UnitProject(u"") {}
+    // Over the store at that path; in memory only for an empty one.
+    explicit UnitProject(const std::u16string& store) : graph(store, false) {
         const Artifact alphaModel = p.file("kf_model_file", "alpha.mdl");
         const Artifact a = p.inside(alphaModel, "kf_block_diagram", "alpha");
         const Artifact controller = p.inside(a, "kf_subsystem", "alpha/Controller");
