@@ -1,6 +1,7 @@
 #include <vesk/qrv/Graph.hpp>
 
 #include "ConnectToZEL.hpp"
+#include "LiveEntry.hpp"
 
 #include <vesk/qrv/LazyIDIndex.hpp>
 
@@ -18,13 +19,6 @@ namespace {
 // What a lookup gives: the stored handle, null for a tombstone or no entry.
 template <class T> T handleOf(const T* entry) {
     return entry != nullptr ? *entry : T();
-}
-
-// The stored handle when its element still exists: one destroyed in the model behind the graph's
-// back is no answer.
-template <class T> T liveHandleOf(const T* entry) {
-    const T handle = handleOf(entry);
-    return handle && handle.get()->isLive() ? handle : T();
 }
 
 } // namespace
@@ -95,9 +89,9 @@ vesk::TaskEvidence Graph::getTaskEvidenceByCustomId(const std::string& type,
 
 template <> vesk::Item Graph::getById<vesk::Item>(const boost::uuids::uuid& id) const {
     // An artifact shadows a task evidence with the same id.
-    if (vesk::Artifact artifact = liveHandleOf(artifactIndex->findById(id)))
+    if (vesk::Artifact artifact = liveEntry(artifactIndex->findById(id)))
         return artifact;
-    return liveHandleOf(taskEvidenceIndex->findById(id));
+    return liveEntry(taskEvidenceIndex->findById(id));
 }
 
 bool Graph::belongsToGraph(const rk::ixo::ModelElement& element) const {

@@ -2,6 +2,8 @@
 #include <vesk/qrv/LazyIDIndex.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 
+#include "LiveEntry.hpp"
+
 #include <vesk/ArtifactModel.hpp>
 
 namespace vesk::qrv {
@@ -28,11 +30,6 @@ void logError(const vesk::utils::Logger& logger, const char* function, int line,
         logger.log(function, line, kError, message);
     } catch (...) {
     }
-}
-
-// The live handle an index entry holds, or null.
-template <class T> T liveEntry(const T* entry) {
-    return entry != nullptr && *entry && entry->get()->isLive() ? *entry : T();
 }
 
 [[noreturn]] void refuseId(const boost::uuids::uuid& id) {

@@ -2,6 +2,8 @@
 #include <vesk/qrv/LazyIDIndex.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 
+#include "LiveEntry.hpp"
+
 #include <vesk/ArtifactModel.hpp>
 
 namespace vesk::qrv {
@@ -111,8 +113,8 @@ vesk::Artifact Graph::moveArtifact(const vesk::Artifact& given, const vesk::Arti
     const std::u16string address = newAddress.empty() ? file->getAddress() : newAddress;
     const boost::uuids::uuid id =
         vesk::Artifact::createFileId(address, storage ? storage->getId() : boost::uuids::uuid{});
-    if (const vesk::Artifact* there = artifactIndex->findById(id); there != nullptr && *there)
-        return *there;
+    if (const vesk::Artifact there = liveEntry(artifactIndex->findById(id)))
+        return there;
 
     // A file's slots are those that name its address: taken before the address changes.
     const std::vector<vesk::Slot> slots = file->getSlots();

@@ -1,5 +1,7 @@
 #include <vesk/qrv/LazyIDIndex.hpp>
 
+#include "LiveEntry.hpp"
+
 #include <vesk/qrv/ModelHelpers.hpp>
 #include <vesk/qrvmsg/Messages.hpp>
 
@@ -11,14 +13,6 @@
 #include <rk/ixo/query/Query.hpp>
 
 namespace vesk::qrv {
-namespace {
-
-// An entry whose element was destroyed in the model behind the graph's back counts as a tombstone.
-template <class T> bool holdsLive(const T& handle) {
-    return handle && handle.get()->isLive();
-}
-
-} // namespace
 
 template <class T> Graph::LazyIDIndex<T>::LazyIDIndex(const rk::ixo::Model& owner) : model(owner) {}
 
@@ -28,7 +22,7 @@ template <class T> bool Graph::LazyIDIndex<T>::add(const T& item) {
     auto [entry, made] = table.emplace(item->getId(), item);
     if (made)
         return true;
-    if (holdsLive(*entry))
+    if (isLiveHandle(*entry))
         return false;
     *entry = item;
     return true;
@@ -77,7 +71,7 @@ template <class T>
 void Graph::LazyIDIndex<T>::throwIfNotUniqueId(
     const boost::uuids::uuid& id) requires std::same_as<T, vesk::Artifact> {
     const T* entry = findById(id);
-    if (entry != nullptr && holdsLive(*entry))
+    if (entry != nullptr && isLiveHandle(*entry))
         corvel::core::except::throwMessage(qrvmsg::UniquenessConstraintViolation(uuidToUString(id)));
 }
 

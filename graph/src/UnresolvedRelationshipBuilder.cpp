@@ -1,3 +1,4 @@
+#include "LiveEntry.hpp"
 #include "UnresolvedRelationshipCriteria.hpp"
 
 #include <vesk/qrv/Graph.hpp>
@@ -113,13 +114,9 @@ boost::uuids::uuid UnresolvedRelationshipBuilder::createIntoGraph(Graph& graph) 
         throwMessage(qrvmsg::ResolutionMissingOwner());
     vesk::Item owner = relationshipOwner;
     if (!graph.belongsToGraph(owner)) {
-        const vesk::Artifact* artifact = graph.getArtifactIndex().findById(owner->getId());
-        owner = artifact != nullptr && *artifact ? vesk::Item(*artifact) : vesk::Item();
-        if (!owner) {
-            const vesk::TaskEvidence* evidence =
-                graph.getTaskEvidenceIndex().findById(relationshipOwner->getId());
-            owner = evidence != nullptr && *evidence ? vesk::Item(*evidence) : vesk::Item();
-        }
+        owner = liveEntry(graph.getArtifactIndex().findById(owner->getId()));
+        if (!owner)
+            owner = liveEntry(graph.getTaskEvidenceIndex().findById(relationshipOwner->getId()));
     }
     if (!owner)
         throwMessage(qrvmsg::InvalidElement("Relationship Owner Item"));

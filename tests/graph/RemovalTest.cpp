@@ -431,6 +431,14 @@ TEST_F(RemovalTest, AMoveToWhereAFileAlreadyIsGivesThatFileAndChangesNothing) {
     }
 }
 
+TEST_F(RemovalTest, AMoveOntoTheIdOfAFileDestroyedInTheModelMovesTheFile) {
+    const auto gone = file(u"/p/gone.mdl", ws);
+    gone->destroy(); // behind the graph's back: its index entry still holds it
+    EXPECT_EQ(graph->moveArtifact(F, vesk::ArtifactStorage(), u"/p/gone.mdl"), F);
+    EXPECT_EQ(F->getAddress(), u"/p/gone.mdl");
+    EXPECT_EQ(graph->getArtifactByAddress(u"/p/gone.mdl", "ws"), F);
+}
+
 TEST_F(RemovalTest, AMoveReKeysTheFileAndItsElementsAndTakesItsFilePathSlotsAlong) {
     const struct {
         const char* name;

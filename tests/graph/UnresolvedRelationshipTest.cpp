@@ -48,6 +48,9 @@ Raised resolutionMessage(const std::string& id, const std::u16string& what) {
 TEST_F(UnresolvedRelationshipTest, CreateIntoGraphRefusesInTheOrderOfItsChecksBeforeMakingAnything) {
     const auto unknown = foreignFile(u"/p/unknown.mdl", foreignStorage("ws"));
     graph->removeArtifact(E3);
+    const auto doomed = file(u"/p/doomed.mdl", ws);
+    const auto doomedCopy = copyOf(doomed);
+    doomed->destroy(); // behind the graph's back: its index entry still holds it
     // Each builder also breaks every check after the one it fails.
     const struct {
         const char* name;
@@ -74,6 +77,8 @@ TEST_F(UnresolvedRelationshipTest, CreateIntoGraphRefusesInTheOrderOfItsChecksBe
          invalidElement("Relationship Owner Item")},
         {"an owner removed from the graph", S::FILE_PATH, vesk::ResolutionCriteria(), E3,
          invalidElement("Relationship Owner Item")},
+        {"an owner whose item was destroyed in the model", S::FILE_PATH, vesk::ResolutionCriteria(),
+         doomedCopy, invalidElement("Relationship Owner Item")},
         {"a slot of another model", S::FILE_PATH, vesk::ResolutionCriteria(),
          vesk::Slot::Builder(elsewhere).create(), invalidElement("Relationship Owner Item")},
     };
