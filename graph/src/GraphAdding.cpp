@@ -217,9 +217,8 @@ bool Graph::unlinkSharedProperty(const vesk::SharedProperty& property, const ves
 
 void Graph::changeSharedProperty(const vesk::SharedProperty& given, const std::string& name,
                                  const std::u16string& value) {
-    // Held here: the argument may be the very handle the index entry holds, which retiring the
-    // entry clears, and a lookup may move the entries.
-    const vesk::SharedProperty property = given;
+    // A copy: the argument may be the index entry's own handle, which retiring the entry clears.
+    const vesk::SharedProperty property = given; // NOLINT(performance-unnecessary-copy-initialization)
     throwIfNotValidInModel(property, "Property");
     const auto id = vesk::SharedProperty::createId(name, value);
     if (const vesk::SharedProperty other = liveEntry(sharedPropertyIndex->findById(id));

@@ -53,11 +53,8 @@ vesk::Relationship Graph::resolveRelationship(const vesk::Relationship& relation
 
 vesk::Relationship Graph::addRelationship(const vesk::Item& source, const RelationshipType& type,
                                           const vesk::Item& destination, bool destinationIsOwner) {
-    // Held before the source is resolved: finding it in the store may move the index entries that
-    // a caller's destination can refer to.
-    const vesk::Item wanted = destination;
     const vesk::Item s = resolveEnd(source);
-    const vesk::Item d = resolveEnd(wanted);
+    const vesk::Item d = resolveEnd(destination);
     if (!s)
         throwMessage(qrvmsg::InvalidElement("Source Item"));
     if (!d)
@@ -87,11 +84,10 @@ vesk::Relationship Graph::addRelationshipByUuid(const boost::uuids::uuid& source
 
 vesk::Relationship Graph::getRelationship(const vesk::Item& source, const RelationshipType& type,
                                           const vesk::Item& destination) const {
-    const vesk::Item wanted = destination; // as in addRelationship
     const vesk::Item s = resolveEnd(source);
-    if (!s || !wanted)
+    if (!s || !destination)
         return vesk::Relationship();
-    const boost::uuids::uuid id = wanted->getId();
+    const boost::uuids::uuid id = destination->getId();
     for (const vesk::Relationship& r : s->getOutgoingRelationships()) {
         const vesk::Item d = r->getDestinationItem();
         if (d && d->getId() == id && r->getType() == type)

@@ -20,7 +20,7 @@ bool Graph::removeArtifact(const vesk::Artifact& artifact) {
 bool Graph::removeContained(const vesk::Item& given) {
     // Held here: the argument may be the very handle the index entry holds, which retiring the
     // entry clears.
-    const vesk::Item item = given;
+    const vesk::Item item = given; // NOLINT(performance-unnecessary-copy-initialization)
     if (!belongsToGraph(item))
         return false;
     // The index entry to retire is read first: a cascade may destroy the item.
@@ -55,7 +55,8 @@ bool Graph::removeContained(const vesk::Item& given) {
 }
 
 bool Graph::removeTaskEvidence(const vesk::TaskEvidence& given) {
-    const vesk::TaskEvidence evidence = given; // may be the index entry's own handle
+    // A copy: the argument may be the index entry's own handle, which retiring the entry clears.
+    const vesk::TaskEvidence evidence = given; // NOLINT(performance-unnecessary-copy-initialization)
     if (!belongsToGraph(evidence))
         return false;
     const boost::uuids::uuid id = evidence->getId();
@@ -80,7 +81,8 @@ bool Graph::removeItem(const vesk::Item& item) {
 }
 
 bool Graph::removeStorage(const vesk::ArtifactStorage& given) {
-    const vesk::ArtifactStorage storage = given; // may be the index entry's own handle
+    // A copy: the argument may be the index entry's own handle, which retiring the entry clears.
+    const vesk::ArtifactStorage storage = given; // NOLINT(performance-unnecessary-copy-initialization)
     if (!belongsToGraph(storage))
         return false;
     const boost::uuids::uuid id = storage->getId();
@@ -92,7 +94,8 @@ bool Graph::removeStorage(const vesk::ArtifactStorage& given) {
 }
 
 bool Graph::removeSharedProperty(const vesk::SharedProperty& given) {
-    const vesk::SharedProperty property = given; // may be the index entry's own handle
+    // A copy: the argument may be the index entry's own handle, which retiring the entry clears.
+    const vesk::SharedProperty property = given; // NOLINT(performance-unnecessary-copy-initialization)
     if (!belongsToGraph(property))
         return false;
     sharedPropertyIndex->tombstone(property->getId(), property);
@@ -102,7 +105,8 @@ bool Graph::removeSharedProperty(const vesk::SharedProperty& given) {
 
 vesk::Artifact Graph::moveArtifact(const vesk::Artifact& given, const vesk::ArtifactStorage& newStorage,
                                    const std::u16string& newAddress) {
-    const vesk::Artifact file = given; // may be the index entry's own handle
+    // A copy: the argument may be the index entry's own handle, which retiring the entry clears.
+    vesk::Artifact file = given; // NOLINT(performance-unnecessary-copy-initialization)
     if (!belongsToGraph(file))
         throwMessage(qrvmsg::InvalidExternalElement("Artifact"));
     if (!file->getIsFile())
@@ -113,7 +117,7 @@ vesk::Artifact Graph::moveArtifact(const vesk::Artifact& given, const vesk::Arti
     const std::u16string address = newAddress.empty() ? file->getAddress() : newAddress;
     const boost::uuids::uuid id =
         vesk::Artifact::createFileId(address, storage ? storage->getId() : boost::uuids::uuid{});
-    if (const vesk::Artifact there = liveEntry(artifactIndex->findById(id)))
+    if (vesk::Artifact there = liveEntry(artifactIndex->findById(id)))
         return there;
 
     // A file's slots are those that name its address: taken before the address changes.
@@ -137,7 +141,9 @@ vesk::Artifact Graph::moveArtifact(const vesk::Artifact& given, const vesk::Arti
     return file;
 }
 
-void Graph::moveSlot(vesk::Slot slot, const std::u16string& parentAddress, const std::u16string& address) {
+// By value, as the interface declares it.
+void Graph::moveSlot(vesk::Slot slot, // NOLINT(performance-unnecessary-value-param)
+                     const std::u16string& parentAddress, const std::u16string& address) {
     if (!slot)
         return;
     slot->setParentAddress(parentAddress);
