@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -35,6 +36,44 @@ TEST_P(Save, KeepsThePermissionsOfTheFileItReplaces) {
     struct stat st {};
     ASSERT_EQ(::stat(file().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A path that is a link, or a chain of links, names the file at its end: that file takes the model,
+// and the links stay links. A link to no file yet makes that file.
+TEST_P(Save, ThroughALinkWritesTheFileTheLinkNames) {
+    std::filesystem::create_directory(dir.file("real"));
+    const struct {
+        const char* label;
+        std::string link;
+        std::string target; // the link's text
+        std::string file;   // where the model must end
+        bool old;           // whether that file is there before the save
+    } cases[] = {
+        {"absolute", dir.file("absolute"), dir.file("real/a" + std::string(format().extension)),
+         dir.file("real/a" + std::string(format().extension)), true},
+        {"relative", dir.file("relative"), "real/b", dir.file("real/b"), true},
+        {"to no file yet", dir.file("dangling"), "real/c", dir.file("real/c"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.old)
+            writeText(c.file, "old");
+        std::filesystem::create_symlink(c.target, c.link);
+        const Model m = makeFullModel();
+        save(format(), m, c.link);
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+        ASSERT_TRUE(std::filesystem::exists(c.file));
+        expectSameModel(m, load(format(), c.file));
+    }
+    const std::string chained = dir.file("chained");
+    std::filesystem::create_symlink("absolute", chained);
+    save(format(), Model::create(), chained);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("absolute")));
+    EXPECT_EQ(load(format(), dir.file("real/a" + std::string(format().extension)))->size(), 0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("real")),
+                            std::filesystem::directory_iterator()),
+              3)
+        << "nothing left beside the files";
 }
 
 TEST_P(Save, IntoAFolderThatIsNotThereFails) {

@@ -26,9 +26,29 @@ std::string randomSuffix() {
     return s;
 }
 
+// The file a path names, past the links on its way, so that the rename replaces that file and not
+// a link to it. A link to no file names the file it would be.
+std::string fileNamedBy(std::string path) {
+    for (int links = 0; links < 40; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
+            return path;
+        target.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        path =
+            target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+    }
+    return path;
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(const std::u16string& path) : path_(path), target_(jw::i18n::to_string(path)) {
+AtomicFile::AtomicFile(const std::u16string& path)
+    : path_(path), target_(fileNamedBy(jw::i18n::to_string(path))) {
     struct stat old {};
     const bool exists = ::stat(target_.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
