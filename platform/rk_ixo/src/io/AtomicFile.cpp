@@ -39,8 +39,10 @@ std::string fileNamedBy(std::string path) {
             return path;
         target.resize(static_cast<std::size_t>(n));
         const std::size_t slash = path.rfind('/');
-        path =
-            target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+        if (target.front() == '/' || slash == std::string::npos)
+            path = std::move(target);
+        else
+            path.replace(slash + 1, std::string::npos, target);
     }
     return path;
 }
