@@ -15,9 +15,9 @@
 namespace vesk::qrv {
 
 // Handles by id: open addressing with linear probing over one array of slots, each the id's 16
-// bytes beside where its handle is, so that a lookup reads one slot of contiguous memory in the
-// usual case. The handles stay in place in a list of their own: a caller may keep an entry while
-// others join, as with a node-based map. A slot whose key is the nil id is free; an entry under the
+// bytes beside where its handle is, so that a probe reads contiguous memory. The handles stay in
+// place in a list of their own: a caller may keep an entry while others join, as with a node-based
+// map. A slot whose key is the nil id is free; an entry under the
 // nil id itself is kept apart. Entries go only all at once.
 template <class T> class IdTable {
 public:
