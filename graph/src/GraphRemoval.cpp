@@ -18,8 +18,7 @@ bool Graph::removeArtifact(const vesk::Artifact& artifact) {
 // it: the open ends of other items' unresolved relationships go back to their slots; every other
 // relationship goes, with its cascades.
 bool Graph::removeContained(const vesk::Item& given) {
-    // Held here: the argument may be the very handle the index entry holds, which retiring the
-    // entry clears.
+    // A copy: the argument may be the index entry's own handle, which retiring the entry clears.
     const vesk::Item item = given; // NOLINT(performance-unnecessary-copy-initialization)
     if (!belongsToGraph(item))
         return false;

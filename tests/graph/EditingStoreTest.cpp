@@ -160,4 +160,29 @@ TEST_F(EditingStoreTest, AnEndHeldByTheIndexStaysValidWhileTheOtherIsFoundInTheS
     }
 }
 
+// Destroyed in the model behind the graph's back: no item by id, its id free for a new item, and
+// the same after a reopen, before anything is looked up.
+TEST_F(EditingStoreTest, AnItemDestroyedInTheModelIsNoItemNowOrAfterAReopen) {
+    Uuid goneId, remadeUuid;
+    {
+        graph.reset(new Graph(path, false));
+        const auto ws = storage("ws");
+        const auto gone = file(u"/p/gone.mdl", ws);
+        const auto twin = file(u"/p/twin.mdl", ws);
+        goneId = gone->getId();
+        gone->destroy();
+        EXPECT_FALSE(graph->getById<vesk::Item>(goneId));
+        twin->destroy();
+        const auto [remade, created] = graph->try_createArtifact(u"/p/twin.mdl", ws);
+        ASSERT_TRUE(created);
+        remadeUuid = remade.get()->getUuid();
+        graph.reset();
+    }
+    graph.reset(new Graph(path, false));
+    EXPECT_FALSE(graph->getById<vesk::Item>(goneId));
+    const auto remade = graph->getArtifactByAddress(u"/p/twin.mdl", "ws");
+    ASSERT_TRUE(remade);
+    EXPECT_EQ(remade.get()->getUuid(), remadeUuid);
+}
+
 } // namespace

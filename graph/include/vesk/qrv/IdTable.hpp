@@ -17,8 +17,8 @@ namespace vesk::qrv {
 // Handles by id: open addressing with linear probing over one array of slots, each the id's 16
 // bytes beside where its handle is, so that a probe reads contiguous memory. The handles stay in
 // place in a list of their own: a caller may keep an entry while others join, as with a node-based
-// map. A slot whose key is the nil id is free; an entry under the
-// nil id itself is kept apart. Entries go only all at once.
+// map. A slot whose key is the nil id is free; an entry under the nil id itself is kept apart.
+// Entries go only all at once.
 template <class T> class IdTable {
 public:
     // The entry's handle, null when there is no entry; valid until the next clear.
@@ -27,13 +27,8 @@ public:
             return nil ? &*nil : nullptr;
         if (used == 0)
             return nullptr;
-        for (std::size_t i = home(key);; i = next(i)) {
-            Slot& s = slots[i];
-            if (s.key == key)
-                return s.value;
-            if (isNil(s.key))
-                return nullptr;
-        }
+        const Slot& s = slots[probe(key)];
+        return isNil(s.key) ? nullptr : s.value;
     }
 
     // The entry under the key, made holding `value` when there was none, and whether it was made.
@@ -44,14 +39,14 @@ public:
                 nil = std::move(value);
             return {&*nil, made};
         }
-        if (T* there = find(key))
-            return {there, false};
+        std::size_t i = slots.empty() ? 0 : probe(key);
+        if (!slots.empty() && slots[i].key == key)
+            return {slots[i].value, false};
         // At most three quarters full: a miss, which ends at a free slot, stays a short scan.
-        if (4 * (used + 1) > 3 * slots.size())
+        if (4 * (used + 1) > 3 * slots.size()) {
             rehash(std::max<std::size_t>(16, slots.size() * 3 / 2));
-        std::size_t i = home(key);
-        while (!isNil(slots[i].key))
-            i = next(i);
+            i = probe(key);
+        }
         T* made = &values.emplace_back(std::move(value));
         slots[i] = Slot{key, made};
         ++used;
@@ -94,6 +89,13 @@ private:
         return static_cast<std::size_t>((static_cast<Wide>(h) * slots.size()) >> 64);
     }
     std::size_t next(std::size_t i) const noexcept { return i + 1 == slots.size() ? 0 : i + 1; }
+    // The slot holding the key, else the free slot that ends its run (the table is never full).
+    std::size_t probe(const boost::uuids::uuid& key) const noexcept {
+        std::size_t i = home(key);
+        while (!isNil(slots[i].key) && slots[i].key != key)
+            i = next(i);
+        return i;
+    }
 
     void rehash(std::size_t capacity) {
         std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(capacity));
