@@ -173,3 +173,6 @@ private:
 template <> VESK_QRV_EXPORT vesk::Item Graph::getById<vesk::Item>(const boost::uuids::uuid& id) const;
 
 } // namespace vesk::qrv
+
+// The nested index is part of the graph's interface: defined once the graph is.
+#include <vesk/qrv/LazyIDIndex.hpp>
