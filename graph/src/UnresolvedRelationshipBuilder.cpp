@@ -102,7 +102,9 @@ void UnresolvedRelationshipBuilder::setDestination(vesk::Item item) {
     relationshipOwnerIsSource = false;
 }
 
-boost::uuids::uuid UnresolvedRelationshipBuilder::createIntoGraph(const std::shared_ptr<Graph>& graph) const {
+// By value, as callers built against the published signature expect.
+boost::uuids::uuid UnresolvedRelationshipBuilder::createIntoGraph(
+    std::shared_ptr<Graph> graph) const { // NOLINT(performance-unnecessary-value-param)
     if (!graph)
         throw std::invalid_argument("createIntoGraph needs a graph");
     return createIntoGraph(*graph);

@@ -249,6 +249,11 @@ TEST_F(UnresolvedRelationshipTest, EveryCreateIntoGraphMakesANewSlotAndRelations
     EXPECT_EQ(extensionsOf(builder.getParentAddressResolutionCriteria()), std::vector<std::u16string>{u".c"});
 }
 
+// Callers built against the builder's interface pass the graph's pointer by value: without that
+// overload this does not build.
+[[maybe_unused]] constexpr boost::uuids::uuid (UnresolvedRelationshipBuilder::*kCreateIntoSharedGraph)(
+    std::shared_ptr<Graph>) const = &UnresolvedRelationshipBuilder::createIntoGraph;
+
 TEST_F(UnresolvedRelationshipTest, AnEmptyGraphPointerIsRefusedBeforeAnythingIsMade) {
     const auto builder = factory::createRelationshipToFile(E1, R::REQUIRES, u"/p/g.mdl", u"blk", {});
     const std::size_t before = model()->size();

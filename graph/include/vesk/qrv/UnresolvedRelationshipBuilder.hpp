@@ -64,7 +64,7 @@ public:
     // and a new relationship.
     boost::uuids::uuid createIntoGraph(Graph& graph) const;
     // std::invalid_argument for an empty pointer, before anything is made.
-    boost::uuids::uuid createIntoGraph(const std::shared_ptr<Graph>& graph) const;
+    boost::uuids::uuid createIntoGraph(std::shared_ptr<Graph> graph) const;
 
 private:
     vesk::RelationshipType relationshipType;
