@@ -4,9 +4,10 @@
 
 namespace vesk::qrv {
 
-// The kind of an expression node. The uuid-set node reuses ITEM, ARTIFACT_OF_TYPE,
-// TASK_EVIDENCE_OF_TYPE and SLOT, so a kind alone does not tell how a node matches.
-enum class ExpressionType : std::uint32_t {
+// The kind of an expression node, a 32-bit code that callers compare with its number: unscoped for
+// that. The uuid-set node reuses ITEM, ARTIFACT_OF_TYPE, TASK_EVIDENCE_OF_TYPE and SLOT, so a kind
+// alone does not tell how a node matches.
+enum ExpressionType : std::uint32_t {
     NONE = 1,
     ANY = 2,
     ITEM = 3,

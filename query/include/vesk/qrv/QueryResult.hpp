@@ -22,7 +22,8 @@ namespace vesk::qrv {
 
 class Query;
 
-enum class QueryResultType : std::int32_t { TRAVERSE = 0, SELECT = 1 };
+// Unscoped: callers name the types as TRAVERSE and SELECT of this namespace.
+enum QueryResultType : std::int32_t { TRAVERSE = 0, SELECT = 1 };
 
 // The answer of a query. Built in one phase, read in the next: finalize computes the checksum and
 // the error flag, after which the contents can be read and nothing can be added.
