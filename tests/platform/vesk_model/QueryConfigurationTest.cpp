@@ -1,11 +1,17 @@
 #include "Support.hpp"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace {
 
 using namespace vesk;
 using namespace vesk::test;
 using qrv::QueryConfiguration;
 using qrv::QueryType;
+
+// A configuration's kind is a number too: 0 named, 1 expression.
+static_assert(qrv::EXPRESSION == 1 && std::is_same_v<std::underlying_type_t<QueryType>, std::int32_t>);
 
 struct Recipe {
     QueryType type = QueryType::NAMED;

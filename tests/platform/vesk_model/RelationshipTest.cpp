@@ -1,10 +1,24 @@
 #include "Support.hpp"
 
+#include <concepts>
+#include <cstdint>
+#include <type_traits>
+
 namespace {
 
 using namespace vesk;
 using namespace vesk::test;
 using Rels = std::vector<Relationship>;
+
+// The type and strategy codes are 32-bit numbers that callers compare with their numbers and name
+// at namespace scope.
+static_assert(std::is_same_v<std::underlying_type_t<RelationshipType>, std::int32_t>);
+static_assert(std::is_same_v<std::underlying_type_t<ResolutionType>, std::int32_t>);
+static_assert(CONTAINS == RelationshipType::CONTAINS && TRACES == 4 && SYMBOL_RESOLUTION == 1);
+static_assert(requires(const Relationship& r, const Slot& s) {
+    { r->getType() == 2 } -> std::same_as<bool>;
+    { s->getParentAddressResolutionStrategy() == 0 } -> std::same_as<bool>;
+});
 
 class Relationships : public ::testing::Test {
 protected:

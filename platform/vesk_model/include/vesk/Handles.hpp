@@ -126,8 +126,8 @@ namespace vesk::qrv {
 
 class QueryConfigurationImpl;
 
-// 0: named query, 1: expression query.
-enum class QueryType : std::int32_t { NAMED = 0, EXPRESSION = 1 };
+// 0: named query, 1: expression query; unscoped, so that callers compare it with its number.
+enum QueryType : std::int32_t { NAMED = 0, EXPRESSION = 1 };
 
 class QueryConfiguration : public rk::ixo::Handle<QueryConfigurationImpl, rk::ixo::ModelElement> {
 public:
