@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,6 +59,56 @@ TEST(GraphStore, AStoreOfAnotherVersionIsKeptAsideAndReplaced) {
         EXPECT_NE(graph->getModel()->getDataSource(), nullptr);
     }
     EXPECT_TRUE(fs::exists(path));
+}
+
+// The store as its process leaves it when killed after committing `sql` and before its log went
+// back into the file: the commit is in the log beside it only.
+void leaveInLog(const fs::path& store, const char* sql) {
+    const fs::path log = store.string() + "-wal";
+    const fs::path file = store.string() + ".crash", fileLog = store.string() + ".crash-wal";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    for (const char* step : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0", sql})
+        ASSERT_EQ(sqlite3_exec(db, step, nullptr, nullptr, nullptr), SQLITE_OK) << step;
+    fs::copy_file(store, file);
+    fs::copy_file(log, fileLog);
+    sqlite3_close(db);
+    fs::rename(file, store);
+    fs::rename(fileLog, log);
+}
+
+std::string packageVersionOf(const fs::path& store) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+    std::string version;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM zel_meta WHERE key = 'package_version'", -1, &query,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW)
+        version = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return version;
+}
+
+// What the old store's last commit left in its log goes aside with it; the new store at the path
+// takes up nothing of the old one, so the next graph opens it as it is.
+TEST(GraphStore, AStoreOfAnotherVersionIsKeptAsideWithWhatItsLogHeld) {
+    ScratchDir dir;
+    const fs::path path = dir / "graph.db";
+    zel_datasource::DataSource::writeEmptyStore(path.u16string(), "0.0-earlier");
+    leaveInLog(path, "UPDATE zel_meta SET value = '0.0-last' WHERE key = 'package_version'");
+    {
+        const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+        graphAt(path)->addStorage(vesk::ArtifactStorage::Builder(elsewhere)
+                                      .doSetCustomId("ws")
+                                      .doSetId(vesk::ArtifactStorage::createId("ws"))
+                                      .create());
+    }
+    EXPECT_EQ(packageVersionOf(dir / "graph.db.old"), "0.0-last");
+    const auto reopened = graphAt(path);
+    EXPECT_FALSE(fs::exists(dir / "graph.db.old.1")) << "the new store was refused in turn";
+    EXPECT_TRUE(reopened->getStorageByCustomId("ws"));
 }
 
 TEST(GraphStore, AFileThatIsNotAStoreStopsTheGraphAndStaysAsItWas) {
