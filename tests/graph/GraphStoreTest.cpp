@@ -77,18 +77,17 @@ void leaveInLog(const fs::path& store, const char* sql) {
     fs::rename(fileLog, log);
 }
 
-std::string packageVersionOf(const fs::path& store) {
+// The first column of the first row that `sql` gives over the store, as text; empty for none.
+std::string firstValueOf(const fs::path& store, const char* sql) {
     sqlite3* db = nullptr;
     sqlite3_stmt* query = nullptr;
-    std::string version;
+    std::string value;
     if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT value FROM zel_meta WHERE key = 'package_version'", -1, &query,
-                           nullptr) == SQLITE_OK &&
-        sqlite3_step(query) == SQLITE_ROW)
-        version = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+        sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
     sqlite3_finalize(query);
     sqlite3_close(db);
-    return version;
+    return value;
 }
 
 // What the old store's last commit left in its log goes aside with it; the new store at the path
@@ -105,7 +104,8 @@ TEST(GraphStore, AStoreOfAnotherVersionIsKeptAsideWithWhatItsLogHeld) {
                                       .doSetId(vesk::ArtifactStorage::createId("ws"))
                                       .create());
     }
-    EXPECT_EQ(packageVersionOf(dir / "graph.db.old"), "0.0-last");
+    EXPECT_EQ(firstValueOf(dir / "graph.db.old", "SELECT value FROM zel_meta WHERE key = 'package_version'"),
+              "0.0-last");
     const auto reopened = graphAt(path);
     EXPECT_FALSE(fs::exists(dir / "graph.db.old.1")) << "the new store was refused in turn";
     EXPECT_TRUE(reopened->getStorageByCustomId("ws"));
@@ -211,6 +211,20 @@ TEST(GraphStore, CountsAndCollectionsOfAReopenedGraphCoverTheStore) {
     EXPECT_EQ(vesk::qrv::collectAllArtifacts(reader->getModel()).size(), 3u);
     EXPECT_EQ(vesk::qrv::collectAllItems(reader->getModel()).size(), 4u);
     EXPECT_EQ(reader->getAllFileArtifacts().size(), 3u);
+}
+
+// Expected: a store file removed after a crash leaves its log behind; the new store made at the
+// path takes none of that log up as its own. Today SQLite finds the log by name and plays it into
+// the new file. Not mended: the fix removes (or moves) a file the user left, and a process that
+// makes the same store at the same moment must not lose its own log to it.
+TEST(GraphStore, DISABLED_ANewStoreTakesUpNothingOfALogLeftWithoutItsFile) {
+    ScratchDir dir;
+    const fs::path path = dir / "graph.db";
+    graphAt(path).reset();
+    leaveInLog(path, "CREATE TABLE earlier(x)");
+    fs::remove(path);
+    graphAt(path).reset();
+    EXPECT_EQ(firstValueOf(path, "SELECT count(*) FROM sqlite_master WHERE name = 'earlier'"), "0");
 }
 
 } // namespace
