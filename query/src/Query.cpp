@@ -256,8 +256,10 @@ void Query::expand() {
         f.leaf = false;
         if (followed)
             continue;
-        // Records the relationship too.
-        const std::uint32_t position = result->addConnection({}, f.position, r, other);
+        // Records the relationship too. An item's outgoing relationships have it as their source; an
+        // incoming one has it only when it joins the item to itself.
+        const bool leftIsSource = !f.incoming || other.get() == f.item.get();
+        const std::uint32_t position = result->addConnection({}, f.position, r, other, leftIsSource);
         accept(other, position); // may open a frame: f is not used after this
     }
 }

@@ -260,9 +260,9 @@ void QueryResult::makeConnections() const {
     // Reserved first: making a connection then allocates nothing and cannot throw.
     connections.reserve(links.size());
     for (const Link& link : links)
-        connections.emplace_back(sharing<vesk::Item>(link.left),
-                                 sharing<vesk::Relationship>(link.relationship),
-                                 sharing<vesk::Item>(link.right));
+        connections.push_back(vesk::qrv::Connection(sharing<vesk::Item>(link.left),
+                                                    sharing<vesk::Relationship>(link.relationship),
+                                                    sharing<vesk::Item>(link.right), link.leftIsSource));
     links = {};
 }
 const std::vector<QueryResult::Row>& QueryResult::getSequences() const {
@@ -431,23 +431,28 @@ bool QueryResult::enterConnection(const vesk::Relationship& relationship, Member
 void QueryResult::addConnection(const vesk::Item& left, const vesk::Relationship& relationship,
                                 const vesk::Item& right) {
     checkAdding();
+    if (!relationship)
+        return;
+    // Read before anything is entered: reading an end may load it from a store, which may fail.
+    const bool leftIsSource = relationship->getSourceItem().get() == left.get();
     MembershipTable::Key key;
-    if (!relationship || !enterConnection(relationship, key))
+    if (!enterConnection(relationship, key))
         return;
     const std::uint32_t leftPosition = enterItem(left);
     const std::uint32_t rightPosition = enterItem(right);
-    links.push_back(Link{left.get(), relationship.get(), right.get()});
+    links.push_back(Link{left.get(), relationship.get(), right.get(), leftIsSource});
     linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
 }
 
 std::uint32_t QueryResult::addConnection(vesk::Passkey<Query>, std::uint32_t leftPosition,
-                                         const vesk::Relationship& relationship, const vesk::Item& right) {
+                                         const vesk::Relationship& relationship, const vesk::Item& right,
+                                         bool leftIsSource) {
     assert(!finalized && leftPosition < items.size());
     MembershipTable::Key key;
     if (!enterConnection(relationship, key))
         return placeOf(right);
     const std::uint32_t rightPosition = enterItem(right);
-    links.push_back(Link{items[leftPosition].get(), relationship.get(), right.get()});
+    links.push_back(Link{items[leftPosition].get(), relationship.get(), right.get(), leftIsSource});
     linkKeys.push_back(LinkKey{key, leftPosition, rightPosition});
     return rightPosition;
 }

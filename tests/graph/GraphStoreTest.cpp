@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,6 +59,56 @@ TEST(GraphStore, AStoreOfAnotherVersionIsKeptAsideAndReplaced) {
         EXPECT_NE(graph->getModel()->getDataSource(), nullptr);
     }
     EXPECT_TRUE(fs::exists(path));
+}
+
+// The store as its process leaves it when killed after committing `sql` and before its log went
+// back into the file: the commit is in the log beside it only.
+void leaveInLog(const fs::path& store, const char* sql) {
+    const fs::path log = store.string() + "-wal";
+    const fs::path file = store.string() + ".crash", fileLog = store.string() + ".crash-wal";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    for (const char* step : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0", sql})
+        ASSERT_EQ(sqlite3_exec(db, step, nullptr, nullptr, nullptr), SQLITE_OK) << step;
+    fs::copy_file(store, file);
+    fs::copy_file(log, fileLog);
+    sqlite3_close(db);
+    fs::rename(file, store);
+    fs::rename(fileLog, log);
+}
+
+// The first column of the first row that `sql` gives over the store, as text; empty for none.
+std::string firstValueOf(const fs::path& store, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+    std::string value;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return value;
+}
+
+// What the old store's last commit left in its log goes aside with it; the new store at the path
+// takes up nothing of the old one, so the next graph opens it as it is.
+TEST(GraphStore, AStoreOfAnotherVersionIsKeptAsideWithWhatItsLogHeld) {
+    ScratchDir dir;
+    const fs::path path = dir / "graph.db";
+    zel_datasource::DataSource::writeEmptyStore(path.u16string(), "0.0-earlier");
+    leaveInLog(path, "UPDATE zel_meta SET value = '0.0-last' WHERE key = 'package_version'");
+    {
+        const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+        graphAt(path)->addStorage(vesk::ArtifactStorage::Builder(elsewhere)
+                                      .doSetCustomId("ws")
+                                      .doSetId(vesk::ArtifactStorage::createId("ws"))
+                                      .create());
+    }
+    EXPECT_EQ(firstValueOf(dir / "graph.db.old", "SELECT value FROM zel_meta WHERE key = 'package_version'"),
+              "0.0-last");
+    const auto reopened = graphAt(path);
+    EXPECT_FALSE(fs::exists(dir / "graph.db.old.1")) << "the new store was refused in turn";
+    EXPECT_TRUE(reopened->getStorageByCustomId("ws"));
 }
 
 TEST(GraphStore, AFileThatIsNotAStoreStopsTheGraphAndStaysAsItWas) {
@@ -159,6 +211,20 @@ TEST(GraphStore, CountsAndCollectionsOfAReopenedGraphCoverTheStore) {
     EXPECT_EQ(vesk::qrv::collectAllArtifacts(reader->getModel()).size(), 3u);
     EXPECT_EQ(vesk::qrv::collectAllItems(reader->getModel()).size(), 4u);
     EXPECT_EQ(reader->getAllFileArtifacts().size(), 3u);
+}
+
+// Expected: a store file removed after a crash leaves its log behind; the new store made at the
+// path takes none of that log up as its own. Today SQLite finds the log by name and plays it into
+// the new file. Not mended: the fix removes (or moves) a file the user left, and a process that
+// makes the same store at the same moment must not lose its own log to it.
+TEST(GraphStore, DISABLED_ANewStoreTakesUpNothingOfALogLeftWithoutItsFile) {
+    ScratchDir dir;
+    const fs::path path = dir / "graph.db";
+    graphAt(path).reset();
+    leaveInLog(path, "CREATE TABLE earlier(x)");
+    fs::remove(path);
+    graphAt(path).reset();
+    EXPECT_EQ(firstValueOf(path, "SELECT count(*) FROM sqlite_master WHERE name = 'earlier'"), "0");
 }
 
 } // namespace

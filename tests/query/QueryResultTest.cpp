@@ -411,4 +411,49 @@ TEST(Connection, EndsFollowTheRelationshipsDirection) {
     EXPECT_EQ(none.getSourceItem(), none.getRightItem());
 }
 
+// A result outlives the graph it describes, and a cached one outlasts edits: its connections keep
+// telling source from destination after their relationship is removed or its model is gone.
+TEST(Connection, KeepsItsDirectionOnceItsRelationshipIsGone) {
+    using Connections = std::vector<vesk::qrv::Connection>;
+    const struct {
+        const char* name;
+        bool readBefore; // the connections are first read while the relationship lives
+        bool wholeModel; // the model goes, rather than the relationship alone
+    } cases[] = {
+        {"relationship removed, read before", true, false},
+        {"relationship removed, read after", false, false},
+        {"model gone, read before", true, true},
+        {"model gone, read after", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = std::make_unique<Items>();
+        const vesk::Artifact file = w->file, element = w->element;
+        QueryResult along(QueryResultType::TRAVERSE), against(QueryResultType::TRAVERSE);
+        along.addConnection(file, w->contains, element);
+        against.addConnection(element, w->contains, file);
+        along.finalize();
+        against.finalize();
+        Connections made{vesk::qrv::Connection(file, w->contains, element),
+                         vesk::qrv::Connection(element, w->contains, file)};
+        if (c.readBefore) {
+            along.getConnections();
+            against.getConnections();
+        }
+        if (c.wholeModel)
+            w.reset();
+        else
+            w->contains->destroy();
+        const std::array<const Connections*, 3> lists{&along.getConnections(), &against.getConnections(),
+                                                      &made};
+        for (const Connections* list : lists) {
+            for (const vesk::qrv::Connection& connection : *list) {
+                EXPECT_EQ(connection.isLeftItemSource(), connection.getLeftItem() == file);
+                EXPECT_EQ(connection.getSourceItem(), file);
+                EXPECT_EQ(connection.getDestinationItem(), element);
+            }
+        }
+    }
+}
+
 } // namespace

@@ -87,6 +87,25 @@ bool StoreFile::create() const {
     return true;
 }
 
+// A store refused for its version is moved aside by name, and SQLite finds its log and a journal a
+// crash left by name too: left beside the path, the commits they hold would be missing from the
+// file kept aside, and a new store at the path would take them up as its own.
+void StoreFile::foldLog() const {
+    std::error_code ec;
+    const std::string log = path_ + "-wal";
+    if (!std::filesystem::exists(log, ec) && !std::filesystem::exists(path_ + "-journal", ec))
+        return;
+    {
+        Database db(path_, SQLITE_OPEN_READWRITE);
+        // Reading rolls a crash's journal back; the checkpoint writes the log into the file, and
+        // closing the last connection removes it.
+        db.exec("SELECT count(*) FROM sqlite_master");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    if (std::filesystem::file_size(log, ec) > 0 && !ec)
+        throwMessage(msg::CannotOpen(path_, "its log could not be written into it"));
+}
+
 void StoreFile::check() const {
     std::error_code ec;
     if (std::filesystem::file_size(path_, ec) == 0 || ec)
@@ -130,20 +149,26 @@ void StoreFile::check() const {
             primary == SQLITE_NOMEM)
             throwMessage(msg::CannotOpen(path_, sqlite3_errstr(code)));
         // Stores of the first format kept no sequence: what they hold is of another version.
-        if (format == kFormat && formatVersion != kFormatVersion)
+        if (format == kFormat && formatVersion != kFormatVersion) {
+            foldLog();
             throwMessage(msg::PackageVersionMismatch(version + " (store format " + formatVersion + ")",
                                                      package_->getVersion() + " (store format " +
                                                          kFormatVersion + ")"));
+        }
         throwMessage(msg::NotAStore(path_, e.getMessage().describe()));
     }
     if (format != kFormat || package != package_->getName())
         throwMessage(msg::NotAStore(path_, "another kind of database"));
-    if (formatVersion != kFormatVersion || layout != layout_.text())
+    if (formatVersion != kFormatVersion || layout != layout_.text()) {
+        foldLog();
         throwMessage(
             msg::PackageVersionMismatch(version + " (store format " + formatVersion + ")",
                                         package_->getVersion() + " (store format " + kFormatVersion + ")"));
-    if (version != package_->getVersion())
+    }
+    if (version != package_->getVersion()) {
+        foldLog();
         throwMessage(msg::PackageVersionMismatch(version, package_->getVersion()));
+    }
 }
 
 } // namespace zel_datasource::detail

@@ -22,7 +22,8 @@ public:
 
     // Refuses, with no file left changed or added, a file that is not a store of this library
     // (NotAStore, CannotOpen) or that one of another package version or layout wrote
-    // (PackageVersionMismatch).
+    // (PackageVersionMismatch). A store of another version is refused as one file: what its log
+    // still held is in the file first (CannotOpen when that cannot be done).
     void check() const;
     // Makes a complete, empty store at the path: under another name in the same folder first, then
     // linked into place, so that a process killed at any moment leaves no store or a whole one.
@@ -44,6 +45,8 @@ public:
     };
 
 private:
+    void foldLog() const;
+
     std::string path_;
     const rk::ixo::meta::Package* package_;
     StoreLayout layout_;

@@ -26,12 +26,17 @@ public:
     const vesk::Relationship& getRelationship() const { return relationship; }
     const vesk::Item& getRightItem() const { return rightItem; }
     // Whether the left item is the relationship's source, by identity; false without a relationship.
+    // Once the relationship is gone (removed, or its model with it) it has no ends to ask, and the
+    // answer it gave when the connection was made stands.
     bool isLeftItemSource() const;
     const vesk::Item& getSourceItem() const { return isLeftItemSource() ? leftItem : rightItem; }
     const vesk::Item& getDestinationItem() const { return isLeftItemSource() ? rightItem : leftItem; }
 
 private:
     friend class QueryResult;
+    // For a result that knew the direction when the walk took the relationship.
+    Connection(vesk::Item&& left, vesk::Relationship&& relationship, vesk::Item&& right,
+               bool leftIsSource) noexcept;
     // For a result whose own lists hold the references of its connections' ends: lets go of the
     // three without giving them back.
     void detachEnds() noexcept {
@@ -43,6 +48,7 @@ private:
     vesk::Item leftItem;
     vesk::Relationship relationship;
     vesk::Item rightItem;
+    bool leftWasSource = false;
 };
 
 } // namespace vesk::qrv

@@ -81,10 +81,12 @@ public:
     void addConnection(const vesk::Item& left, const vesk::Relationship& relationship,
                        const vesk::Item& right);
 
-    // For a walk, which knows where the item it stands on is in the item list: the connection from
-    // the item at that place, and the place of the item it reaches.
+    // For a walk, which knows where the item it stands on is in the item list and whether that item
+    // is the relationship's source: the connection from the item at that place, and the place of
+    // the item it reaches.
     std::uint32_t addConnection(vesk::Passkey<Query>, std::uint32_t leftPosition,
-                                const vesk::Relationship& relationship, const vesk::Item& right);
+                                const vesk::Relationship& relationship, const vesk::Item& right,
+                                bool leftIsSource);
     // Where a recorded item is in the item list; kNoPosition for one that is not there.
     std::uint32_t positionOf(vesk::Passkey<Query>, const vesk::Item& item) const;
 
@@ -125,6 +127,8 @@ private:
         vesk::ItemImpl* left;
         vesk::RelationshipImpl* relationship;
         vesk::ItemImpl* right;
+        // As the relationship was when it was taken: it may be gone when the connection is made.
+        bool leftIsSource;
     };
     struct LinkKey {
         MembershipTable::Key relationship;
