@@ -213,11 +213,9 @@ TEST(GraphStore, CountsAndCollectionsOfAReopenedGraphCoverTheStore) {
     EXPECT_EQ(reader->getAllFileArtifacts().size(), 3u);
 }
 
-// Expected: a store file removed after a crash leaves its log behind; the new store made at the
-// path takes none of that log up as its own. Today SQLite finds the log by name and plays it into
-// the new file. Not mended: the fix removes (or moves) a file the user left, and a process that
-// makes the same store at the same moment must not lose its own log to it.
-TEST(GraphStore, DISABLED_ANewStoreTakesUpNothingOfALogLeftWithoutItsFile) {
+// A store file removed after a crash leaves its log behind: the new store made at the path takes
+// none of it up, and the log is kept aside.
+TEST(GraphStore, ANewStoreTakesUpNothingOfALogLeftWithoutItsFile) {
     ScratchDir dir;
     const fs::path path = dir / "graph.db";
     graphAt(path).reset();
@@ -225,6 +223,30 @@ TEST(GraphStore, DISABLED_ANewStoreTakesUpNothingOfALogLeftWithoutItsFile) {
     fs::remove(path);
     graphAt(path).reset();
     EXPECT_EQ(firstValueOf(path, "SELECT count(*) FROM sqlite_master WHERE name = 'earlier'"), "0");
+    EXPECT_TRUE(fs::exists(path.string() + "-wal.old"));
+}
+
+// A graph whose file was removed keeps what it opened; a new store made at the path meanwhile is
+// another file, and the first graph going away touches none of its side files.
+TEST(GraphStore, AGraphOverARemovedFileLeavesTheNewStoreAtThePathAlone) {
+    ScratchDir dir;
+    const fs::path path = dir / "graph.db";
+    const auto storage = [](const char* id) {
+        const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+        return vesk::ArtifactStorage::Builder(elsewhere)
+            .doSetCustomId(id)
+            .doSetId(vesk::ArtifactStorage::createId(id))
+            .create();
+    };
+    auto first = graphAt(path);
+    first->addStorage(storage("old"));
+    fs::remove(path);
+    const auto second = graphAt(path);
+    second->addStorage(storage("new"));
+    first.reset();
+    const Graph reader(path.u16string(), true);
+    EXPECT_TRUE(reader.getStorageByCustomId("new"));
+    EXPECT_FALSE(reader.getStorageByCustomId("old"));
 }
 
 } // namespace

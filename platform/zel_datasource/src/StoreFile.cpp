@@ -29,6 +29,29 @@ void removeWithSideFiles(const std::string& path) {
         std::filesystem::remove(path + suffix, ec);
 }
 
+// Side files a removed store left at a path where no file is: SQLite finds them by name, so a new
+// store there would play the old log into itself and share the old index with any process that
+// still has the removed file open. The log is kept aside, under a name SQLite never opens; the
+// index holds nothing of its own. A side file of a store made there meanwhile is left alone: a
+// store is linked into place before SQLite opens it, so its side files come after the file.
+void setAsideStrayFiles(const std::string& path) {
+    std::error_code ec;
+    const bool log = std::filesystem::exists(path + "-wal", ec);
+    const bool index = std::filesystem::exists(path + "-shm", ec);
+    if ((!log && !index) || std::filesystem::exists(path, ec))
+        return;
+    if (log) {
+        std::string aside = path + "-wal.old";
+        for (unsigned n = 1; std::filesystem::exists(aside, ec); ++n)
+            aside = path + "-wal.old." + std::to_string(n);
+        std::filesystem::rename(path + "-wal", aside, ec);
+        if (ec)
+            throwMessage(msg::CannotOpen(path, "the log of a removed store is beside it: " + ec.message()));
+    }
+    if (index)
+        std::filesystem::remove(path + "-shm", ec);
+}
+
 } // namespace
 
 StoreFile::StoreFile(std::string path, const rk::ixo::meta::Package& package)
@@ -72,6 +95,7 @@ bool StoreFile::create() const {
             db.exec("PRAGMA journal_mode=WAL");
         }
         // Closed, the store is one file again: its log went back into it.
+        setAsideStrayFiles(path_);
         if (::link(temporary.c_str(), path_.c_str()) != 0) {
             const int error = errno;
             if (error != EEXIST)
