@@ -15,10 +15,11 @@ namespace {
 // A node's kind is a 32-bit unsigned code: callers compare it with the number, as in
 // `EXPECT_EQ(expression->getType(), 15U)`.
 static_assert(std::is_same_v<std::underlying_type_t<vesk::qrv::ExpressionType>, std::uint32_t>);
-static_assert(std::is_convertible_v<vesk::qrv::ExpressionType, std::uint32_t>);
 static_assert(requires(const vesk::qrv::IExpression& expression) {
     { expression.getType() == 15U } -> std::same_as<bool>;
+    { 15U != expression.getType() } -> std::same_as<bool>;
 });
+static_assert(vesk::qrv::ExpressionType::AND == 15U && vesk::qrv::ExpressionType::AND != 16U);
 
 // --- QueryResult ------------------------------------------------------------------------------------
 // The result types are named as in `QueryResult(SELECT, configuration)` within the namespace, and

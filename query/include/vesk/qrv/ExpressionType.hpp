@@ -4,10 +4,10 @@
 
 namespace vesk::qrv {
 
-// The kind of an expression node, a 32-bit code that callers compare with its number: unscoped for
-// that. The uuid-set node reuses ITEM, ARTIFACT_OF_TYPE, TASK_EVIDENCE_OF_TYPE and SLOT, so a kind
-// alone does not tell how a node matches.
-enum ExpressionType : std::uint32_t {
+// The kind of an expression node, a 32-bit code. The uuid-set node reuses ITEM, ARTIFACT_OF_TYPE,
+// TASK_EVIDENCE_OF_TYPE and SLOT, so a kind alone does not tell how a node matches. Scoped, as its
+// names are common words; it compares with its number below.
+enum class ExpressionType : std::uint32_t {
     NONE = 1,
     ANY = 2,
     ITEM = 3,
@@ -34,5 +34,10 @@ enum ExpressionType : std::uint32_t {
     TASK_EVIDENCE_OF_TYPE = 24,
     SLOT_OF_TYPE = 25,
 };
+
+// Callers compare a kind with its number, as in `expression->getType() == 15U` (either way round).
+constexpr bool operator==(ExpressionType type, std::uint32_t code) {
+    return static_cast<std::uint32_t>(type) == code;
+}
 
 } // namespace vesk::qrv
