@@ -42,10 +42,11 @@ Expression share(std::unique_ptr<IExpression> node) {
     return Expression(std::move(node));
 }
 
-// The factory gets its own copies; the host's expressions stay untouched.
-std::unique_ptr<IExpression> copyOf(const Expression& operand, const char* factory) {
+// The factory gets its own copies; the host's expressions stay untouched. `which` names the host
+// argument that was empty.
+std::unique_ptr<IExpression> copyOf(const Expression& operand, const char* factory, const char* which) {
     if (!operand)
-        throw std::invalid_argument(std::string(factory) + ": empty operand");
+        throw std::invalid_argument(std::string(factory) + ": empty " + which);
     return std::unique_ptr<IExpression>(operand->clone());
 }
 
@@ -89,18 +90,18 @@ Expression exprArtifactTwoStringsAdapter(const std::string& type, const std::str
     return share(vesk::qrv::exprArtifact(type, parentType));
 }
 Expression exprNotAdapter(const Expression& operand) {
-    const auto copy = copyOf(operand, "exprNot");
+    const auto copy = copyOf(operand, "exprNot", "operand");
     return share(vesk::qrv::exprNot(copy));
 }
 // The second host argument becomes the first operand.
 Expression exprAndAdapter(const Expression& first, const Expression& second) {
-    const auto a = copyOf(second, "exprAnd");
-    const auto b = copyOf(first, "exprAnd");
+    const auto a = copyOf(second, "exprAnd", "second argument");
+    const auto b = copyOf(first, "exprAnd", "first argument");
     return share(vesk::qrv::exprAnd(a, b));
 }
 Expression exprOrAdapter(const Expression& first, const Expression& second) {
-    const auto a = copyOf(second, "exprOr");
-    const auto b = copyOf(first, "exprOr");
+    const auto a = copyOf(second, "exprOr", "second argument");
+    const auto b = copyOf(first, "exprOr", "first argument");
     return share(vesk::qrv::exprOr(a, b));
 }
 

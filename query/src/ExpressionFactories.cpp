@@ -37,9 +37,11 @@ std::unique_ptr<IExpression> constrained(ExpressionType plainType, ExpressionTyp
     return std::make_unique<ExpressionImplVertex>(vertexType, properties, customData, sharedProperties);
 }
 
-const IExpression& operandOf(const std::unique_ptr<IExpression>& operand, const char* factory) {
+// `which` names the argument, so that a caller knows which of two was empty.
+const IExpression& operandOf(const std::unique_ptr<IExpression>& operand, const char* factory,
+                             const char* which) {
     if (!operand)
-        throw std::invalid_argument(std::string(factory) + ": empty operand");
+        throw std::invalid_argument(std::string(factory) + ": empty " + which);
     return *operand;
 }
 
@@ -157,17 +159,17 @@ std::unique_ptr<IExpression> exprRelationshipTraces() {
 }
 
 std::unique_ptr<IExpression> exprNot(const std::unique_ptr<IExpression>& operand) {
-    return std::make_unique<ExpressionImplUnary>(T::NOT, operandOf(operand, "exprNot"));
+    return std::make_unique<ExpressionImplUnary>(T::NOT, operandOf(operand, "exprNot", "operand"));
 }
 std::unique_ptr<IExpression> exprAnd(const std::unique_ptr<IExpression>& first,
                                      const std::unique_ptr<IExpression>& second) {
-    return std::make_unique<ExpressionImplBinary>(T::AND, operandOf(first, "exprAnd"),
-                                                  operandOf(second, "exprAnd"));
+    return std::make_unique<ExpressionImplBinary>(T::AND, operandOf(first, "exprAnd", "first operand"),
+                                                  operandOf(second, "exprAnd", "second operand"));
 }
 std::unique_ptr<IExpression> exprOr(const std::unique_ptr<IExpression>& first,
                                     const std::unique_ptr<IExpression>& second) {
-    return std::make_unique<ExpressionImplBinary>(T::OR, operandOf(first, "exprOr"),
-                                                  operandOf(second, "exprOr"));
+    return std::make_unique<ExpressionImplBinary>(T::OR, operandOf(first, "exprOr", "first operand"),
+                                                  operandOf(second, "exprOr", "second operand"));
 }
 
 } // namespace vesk::qrv

@@ -255,13 +255,27 @@ TEST_F(Expressions, AFactoryObjectDiesWithItsValue) {
     EXPECT_TRUE(factoryNative.expired());
 }
 
-TEST_F(Expressions, CombinationsRefuseAnEmptyOperand) {
+TEST_F(Expressions, CombinationsRefuseAnEmptyOperandNamingTheArgument) {
     const Value any = factory("exprAny");
-    const std::vector<std::vector<Value>> operands = {{empty(), any}, {any, empty()}, {empty(), empty()}};
-    EXPECT_EQ(raised([&] { factory("exprNot", {empty()}); }), "invalid_argument");
-    for (const char* method : {"exprAnd", "exprOr"})
-        for (const auto& args : operands)
-            EXPECT_EQ(raised([&] { factory(method, args); }), "invalid_argument") << method;
+    const struct {
+        const char* method;
+        std::vector<Value> args;
+        const char* message;
+    } cases[] = {
+        {"exprNot", {empty()}, "exprNot: empty operand"},
+        {"exprAnd", {empty(), any}, "exprAnd: empty first argument"},
+        {"exprAnd", {any, empty()}, "exprAnd: empty second argument"},
+        {"exprOr", {empty(), empty()}, "exprOr: empty second argument"},
+        {"exprOr", {any, empty()}, "exprOr: empty second argument"},
+    };
+    for (const auto& c : cases) {
+        try {
+            factory(c.method, c.args);
+            ADD_FAILURE() << "no error: " << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
 }
 
 using Constraints = Expressions;

@@ -1,5 +1,6 @@
 #include "ExpressionFixture.hpp"
 
+#include <functional>
 #include <stdexcept>
 
 namespace vesk::qrv::test {
@@ -50,14 +51,27 @@ TEST_F(EveryKind, ClonesOutliveTheirOriginalsAndOperands) {
     EXPECT_EQ(elements(copies[3]->matchGraph(graph)), (std::vector<ModelElement>{subsystem}));
 }
 
-TEST(Combining, RefusesAnEmptyOperandAndLeavesTheOperandsAlone) {
+TEST(Combining, RefusesAnEmptyOperandByNameAndLeavesTheOperandsAlone) {
     const std::unique_ptr<IExpression> empty;
     const std::unique_ptr<IExpression> operand = exprSlot();
     const IExpression* const before = operand.get();
-    EXPECT_THROW(exprNot(empty), std::invalid_argument);
-    EXPECT_THROW(exprAnd(operand, empty), std::invalid_argument);
-    EXPECT_THROW(exprAnd(empty, operand), std::invalid_argument);
-    EXPECT_THROW(exprOr(operand, empty), std::invalid_argument);
+    const struct {
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {[&] { exprNot(empty); }, "exprNot: empty operand"},
+        {[&] { exprAnd(operand, empty); }, "exprAnd: empty second operand"},
+        {[&] { exprAnd(empty, operand); }, "exprAnd: empty first operand"},
+        {[&] { exprOr(operand, empty); }, "exprOr: empty second operand"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.make();
+            ADD_FAILURE() << "no error: " << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
     EXPECT_EQ(operand.get(), before);
     EXPECT_EQ(operand->getType(), ExpressionType::SLOT);
 }
