@@ -207,17 +207,42 @@ protected:
         }
         for (const std::string& line : lines)
             s += line;
-        // Everything a file holds, walked down from it.
-        const Value query = host->construct("vesk.qrv.Query");
-        host->call(query, "setRootNodeExpression",
-                   {host->callStatic("vesk.qrv.ExpressionFactory", "exprArtifact", {text("kf_model_file")})},
-                   0);
-        const Value any = host->callStatic("vesk.qrv.ExpressionFactory", "exprAny");
-        host->call(query, "addOutgoingExpression", {any, any, any}, 0);
-        const Value result = host->call(query, "execute", {g});
-        s += "traversal " + std::to_string(checksumOf(host->get(result, "Checksum"))) + " items " +
-             listed(host->call(result, "getItems")) + " relationships " +
-             listed(host->call(result, "getRelationships")) + "\n";
+        // Walks from start items of every kind of root, out along anything and back along traces.
+        const auto make = [&](const char* method, const std::vector<Value>& args = {}) {
+            return host->callStatic("vesk.qrv.ExpressionFactory", method, args);
+        };
+        const auto constraints = [&](const std::u16string& name, const std::vector<std::u16string>& values) {
+            return objects(
+                {host->construct("vesk.qrv.ExpressionConstraint", {text(name), cellOfTexts(values)})});
+        };
+        const Value none = emptyOf("vesk.qrv.ExpressionConstraint");
+        const Value roots[] = {
+            make("exprArtifact", {text("kf_model_file")}),
+            make("exprArtifact", {text("kf_subsystem"), text("kf_model_file")}),
+            make("exprArtifact", {constraints(u"IsFile", {u"false"})}),
+            make("exprItem", {none, constraints(u"Colour", {})}),
+            make("exprItem", {none, none, constraints(u"owner", {u"abe", u"team"})}),
+            make("exprItem", {constraints(u"Id", ids)}),
+            make("exprItemUuid", {text(unit)}),
+            make("exprSlot"),
+            make("exprOr", {make("exprSlot"), make("exprTaskEvidence", {text("kf_test_sim")})}),
+            make("exprNot", {make("exprArtifact")}),
+        };
+        for (const Value& root : roots) {
+            const Value query = host->construct("vesk.qrv.Query");
+            host->call(query, "setRootNodeExpression", {root}, 0);
+            host->call(query, "addOutgoingExpression", {make("exprAny"), make("exprAny"), make("exprAny")},
+                       0);
+            host->call(query, "addIncomingExpression",
+                       {make("exprAny"), make("exprRelationshipTraces"), make("exprAny")}, 0);
+            const Value result = host->call(query, "execute", {g});
+            s += "traversal " + std::to_string(checksumOf(host->get(result, "Checksum"))) + " roots " +
+                 listed(host->call(result, "getRootItems")) + " items " +
+                 listed(host->call(result, "getItems")) + " leaves " +
+                 listed(host->call(result, "getLeafItems")) + " relationships " +
+                 listed(host->call(result, "getRelationships")) + " connections " +
+                 std::to_string(host->call(result, "getConnections").size()) + "\n";
+        }
         return s;
     }
     static std::uint64_t checksumOf(const Value& v) {
@@ -316,6 +341,7 @@ protected:
         for (const vesk::Artifact& a : {model, top, controller, req, nominal, set, library, overload})
             uuids.push_back(vesk::qrv::uuidToUString(a.get()->getUuid()));
         uuids.push_back(toConnect);
+        uuids.push_back(vesk::qrv::uuidToUString(requirements.get()->getUuid()));
     }
     vesk::qrv::QueryConfigurationFactory configurations;
     std::u16string unit, moved, movedFrom;
@@ -379,9 +405,9 @@ TEST_F(ScriptFlow, EditsOfAGraphOverItsStoreAnswerAsTheSameEditsInMemory) {
         build(g);
         EXPECT_TRUE(host->call(g, "saveAsXml", {text(xml)}).logical());
     }
-    // Edits that make nothing new, so that both graphs name every element alike: the file moves
-    // back, the open end of the symbol relationship is connected, an element and a relationship
-    // go with their cascades.
+    // Edits that make nothing new, so that both graphs name every element alike: the files move,
+    // one of them with the slot of a connected relationship, the open end of the symbol relationship is
+    // connected, an element and a relationship go with their cascades.
     const auto edit = [&](const Value& g) {
         const auto byUuid = [&](const char* method, const std::u16string& uuid) {
             return host->call(g, method, {text(uuid)});
@@ -389,6 +415,10 @@ TEST_F(ScriptFlow, EditsOfAGraphOverItsStoreAnswerAsTheSameEditsInMemory) {
         host->call(g, "moveArtifact",
                    {byUuid("getArtifactByUuid", uuids[0]),
                     host->call(g, "getStorageByCustomId", {text("project")}), text(movedFrom)});
+        host->call(g, "moveArtifact",
+                   {byUuid("getArtifactByUuid", uuids[9]),
+                    host->call(g, "getStorageByCustomId", {text("elsewhere")}),
+                    text(u"/moved/requirements.slreqx")});
         const Value open = host->call(g, "getAllUnresolvedRelationships", {type(RelationshipType::TRACES)});
         ASSERT_EQ(open.size(), 1u);
         host->call(g, "connectRelationship", {open.element(0), byUuid("getArtifactByUuid", uuids[4])}, 0);
