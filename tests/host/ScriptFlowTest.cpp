@@ -273,6 +273,8 @@ protected:
     // relationship, unresolved ends of both strategies, one of them connected, a move to another
     // storage, an update, removals with their cascades.
     void build(const Value& g) {
+        ids.clear();
+        uuids.clear();
         auto* graph = nativeOf<vesk::qrv::Graph>(g);
         rk::ixo::Model scratch = rk::ixo::Model::create();
         vesk::qrv::test::ProjectBuilder p(*graph);
@@ -440,6 +442,40 @@ TEST_F(ScriptFlow, EditsOfAGraphOverItsStoreAnswerAsTheSameEditsInMemory) {
     EXPECT_EQ(
         inAnotherProcess([&] { return answers(host->construct("vesk.Graph", {text(store)}), reversed); }),
         expected);
+}
+
+TEST_F(ScriptFlow, AnotherProjectLoadedOntoAStoreTakesItsPlaceThere) {
+    vesk::qrv::test::ScratchDir dir;
+    const std::u16string other = jw::i18n::to_ustring((dir / "other.xml").string());
+    {
+        const Value small = host->construct("vesk.Graph");
+        const HostProject project(*host, small);
+        EXPECT_TRUE(host->call(small, "saveAsXml", {text(other)}).logical());
+    }
+    const std::vector<std::size_t> usual{0, 1, 2, 3, 4}, reversed{4, 3, 2, 1, 0};
+    for (const bool askedFirst : {false, true}) {
+        SCOPED_TRACE(askedFirst ? "the store asked before the load" : "nothing asked before the load");
+        const std::u16string store =
+            jw::i18n::to_ustring((dir / (askedFirst ? "asked.store" : "project.store")).string());
+        build(host->construct("vesk.Graph", {text(store)}));
+        // What the project's lookups find once the other project has taken its place.
+        const Value memory = host->construct("vesk.Graph");
+        host->call(memory, "loadFromXml", {text(other)}, 0);
+        const std::string expected = answers(memory, usual);
+        {
+            const Value onStore = host->construct("vesk.Graph", {text(store)});
+            if (askedFirst)
+                answers(onStore, usual);
+            host->call(onStore, "loadFromXml", {text(other)}, 0);
+            // A load leaves the live queries answered before it in the cache.
+            host->call(onStore, "clearLiveQueryResultCache", {}, 0);
+            EXPECT_EQ(answers(onStore, reversed), expected);
+        }
+        EXPECT_EQ(answers(host->construct("vesk.Graph", {text(store)}), usual), expected);
+        EXPECT_EQ(
+            inAnotherProcess([&] { return answers(host->construct("vesk.Graph", {text(store)}), reversed); }),
+            expected);
+    }
 }
 
 } // namespace
