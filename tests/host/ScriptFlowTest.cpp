@@ -409,7 +409,8 @@ TEST_F(ScriptFlow, EditsOfAGraphOverItsStoreAnswerAsTheSameEditsInMemory) {
     }
     // Edits that make nothing new, so that both graphs name every element alike: the files move,
     // one of them with the slot of a connected relationship, the open end of the symbol relationship is
-    // connected, an element and a relationship go with their cascades.
+    // connected, an element and a relationship go with their cascades, and so does the storage the file moved
+    // to.
     const auto edit = [&](const Value& g) {
         const auto byUuid = [&](const char* method, const std::u16string& uuid) {
             return host->call(g, method, {text(uuid)});
@@ -427,6 +428,9 @@ TEST_F(ScriptFlow, EditsOfAGraphOverItsStoreAnswerAsTheSameEditsInMemory) {
         EXPECT_TRUE(host->call(g, "removeItem", {byUuid("getItemByUuid", uuids[2])}).logical());
         EXPECT_TRUE(
             host->call(g, "removeRelationship", {byUuid("getRelationshipByUuid", uuids[8])}).logical());
+        EXPECT_TRUE(
+            host->call(g, "removeStorage", {host->call(g, "getStorageByCustomId", {text("elsewhere")})})
+                .logical());
     };
     const Value memory = host->construct("vesk.Graph");
     host->call(memory, "loadFromXml", {text(xml)}, 0);
