@@ -186,6 +186,21 @@ protected:
                 s += std::string(method) + " " +
                      std::to_string(host->call(g, method, {text(uuid)}).logical()) + "\n";
         }
+        // Relationships between every two of the project's items, and the elements of each.
+        for (const std::u16string& from : uuids)
+            for (const std::u16string& to : uuids)
+                for (const RelationshipType t : kTypes) {
+                    const std::vector<Value> ends{host->call(g, "getItemByUuid", {text(from)}), type(t),
+                                                  host->call(g, "getItemByUuid", {text(to)})};
+                    const Value found = host->call(g, "getRelationship", ends);
+                    if (!found.isEmpty() || host->call(g, "hasRelationship", ends).logical())
+                        add("relationship " + u8(from) + " " + u8(to), found);
+                }
+        for (const std::u16string& uuid : uuids) {
+            const Value artifact = host->call(g, "getArtifactByUuid", {text(uuid)});
+            s += "elements of " + u8(uuid) + " ";
+            s += raised([&] { s += listed(host->call(g, "getAllElementsOf", {artifact})); }) + "\n";
+        }
         return s;
     }
     std::string queries(const Value& g) const {
