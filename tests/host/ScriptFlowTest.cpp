@@ -32,6 +32,7 @@ namespace {
 using namespace kelo::testhost;
 using vesk::RelationshipType;
 
+using vesk::qrv::test::exactText;
 using vesk::qrv::test::textOf;
 using vesk::qrv::test::u8;
 
@@ -47,7 +48,7 @@ template <class H> std::string uuidsOf(const std::vector<H>& elements) {
 }
 
 std::string describeSlot(const vesk::Slot& slot) {
-    return uuidOf(slot) + " " + u8(slot->getParentAddress()) + "|" + u8(slot->getAddress()) +
+    return uuidOf(slot) + " " + exactText(slot->getParentAddress()) + "|" + exactText(slot->getAddress()) +
            vesk::qrv::test::slotDataOf(slot);
 }
 
@@ -64,7 +65,7 @@ std::string describeItem(const vesk::Item& item) {
                     " named " + textOf(item->getNamedProperties()) + " shares " +
                     uuidsOf(item->getSharedProperties());
     if (const vesk::Artifact a = vesk::qrv::toArtifact(item))
-        s += " at " + u8(a->getAddress()) + " parent " + uuidOf(a->getParentArtifact()) + " storage " +
+        s += " at " + exactText(a->getAddress()) + " parent " + uuidOf(a->getParentArtifact()) + " storage " +
              uuidOf(a->getStorage()) + " slots " + uuidsOf(a->getSlots());
     if (const vesk::TaskEvidence t = vesk::qrv::toTaskEvidence(item))
         s += " task " + t->getCustomId() + " at " + std::to_string(t->getTime());
@@ -156,7 +157,7 @@ protected:
         const Value properties = host->call(g, "getAllSharedProperties");
         for (std::size_t i = 0; i < properties.size(); ++i) {
             const auto p = vesk::handle_cast<vesk::SharedProperty>(properties.element(i).modelElement());
-            s += uuidOf(p) + " " + p->getName() + "=" + u8(p->getValue()) + " on " +
+            s += uuidOf(p) + " " + p->getName() + "=" + exactText(p->getValue()) + " on " +
                  uuidsOf(p->getAssociations()) + "\n";
         }
         return s;
@@ -300,13 +301,25 @@ protected:
                              req = artifact("REQ-1"), nominal = artifact("Nominal"), set = artifact("Run1"),
                              overload = artifact("Overload");
         controller->setCustomData(u"Colour", u"red");
+        // Texts no file format carries as they are, and the largest time.
+        controller->setCustomData(std::u16string(u"odd\xD800", 4),
+                                  std::u16string(u"\0\x01<&\"\xDFFF\xFFFF", 7));
+        controller->setPropertyValue(u"Note", std::u16string(u"]]>\xDC00", 4));
+        const vesk::TaskEvidence review =
+            graph->try_createTaskEvidence("review", std::string("r\0\x7F\xFF", 4)).first;
+        review->setTime(~std::uint64_t{0});
+        graph->addRelationship(review, RelationshipType::DERIVES, controller, false);
         p.share(controller, "owner", u"team");
         // Two shared properties of one name, linked in the other order than they were made.
-        const auto shared = [&](const char16_t* value) {
+        const auto shared = [&](const std::u16string& value) {
             return graph->addSharedProperty(
                 vesk::SharedProperty::Builder(scratch).doSetName("owner").doSetValue(value).create());
         };
         const vesk::SharedProperty zed = shared(u"zed"), abe = shared(u"abe");
+        const vesk::Artifact odd =
+            graph->try_createArtifact(std::u16string(u"odd\xD800\x01", 5), model).first;
+        graph->addRelationship(model, RelationshipType::CONTAINS, odd, false);
+        graph->linkSharedProperty(shared(std::u16string(u"\xDBFF\0", 2)), odd);
         graph->linkSharedProperty(abe, nominal);
         graph->linkSharedProperty(zed, nominal);
         graph->linkSharedProperty(zed, set);

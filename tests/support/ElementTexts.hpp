@@ -14,10 +14,27 @@ inline std::string u8(const std::u16string& text) {
     return jw::i18n::to_string(text);
 }
 
+// Every UTF-16 unit as it is: printable ASCII unchanged, the others (lone surrogates among them,
+// which a conversion to UTF-8 would replace) as \uXXXX.
+inline std::string exactText(const std::u16string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (const char16_t c : text) {
+        if (c >= 0x20 && c < 0x7F && c != u'\\') {
+            s += static_cast<char>(c);
+            continue;
+        }
+        s += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            s += digits[(c >> shift) & 0xF];
+    }
+    return s;
+}
+
 inline std::string textOf(const rk::ixo::TextMap& map) {
     std::string s = "{";
     for (const auto& [key, value] : map)
-        s += u8(key) + "=" + u8(value) + ";";
+        s += exactText(key) + "=" + exactText(value) + ";";
     return s + "}";
 }
 
