@@ -381,7 +381,7 @@ protected:
 
 TEST_F(ScriptFlow, EveryGraphOfTheProjectAnswersTheScriptAlike) {
     vesk::qrv::test::ScratchDir dir;
-    const std::u16string store = jw::i18n::to_ustring((dir / "project.store").string());
+    const std::u16string store = jw::i18n::to_ustring((dir / "Projekt ü ✓.store").string());
     const std::u16string xml = store + u".xml", json = store + u".json";
     const std::vector<std::size_t> usual{0, 1, 2, 3, 4}, reversed{4, 3, 2, 1, 0};
     std::string expected;
