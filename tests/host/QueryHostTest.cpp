@@ -339,40 +339,13 @@ TEST_F(Queries, TheGraphDiesWithItsLastHostValue) {
     EXPECT_TRUE(graphNative.expired());
 }
 
-// A unit with its design, a requirement it implements, a test of it with a result of a
-// simulation run, and a library component: enough for every named query to answer something.
+// The small unit project of the support fixtures, in the graph behind the host.
 class NamedQueries : public Queries {
 protected:
     struct Project {
         vesk::qrv::test::ProjectBuilder p;
         vesk::Item unit;
-        explicit Project(vesk::qrv::Graph& graph) : p(graph) {
-            const vesk::Artifact model = p.file("kf_model_file", "alpha.mdl");
-            const vesk::Artifact top = p.inside(model, "kf_block_diagram", "alpha");
-            const vesk::Artifact controller = p.inside(top, "kf_subsystem", "alpha/Controller");
-            p.share(top, "unit", u"alpha");
-            const vesk::Artifact library = p.file("kf_library_file", "lib.slx");
-            const vesk::Artifact lib = p.inside(library, "kf_block_diagram", "lib");
-            p.share(lib, "component", u"lib");
-            p.require(controller, lib);
-            const vesk::Artifact requirements = p.file("kf_req_file", "requirements.slreqx");
-            const vesk::Artifact req = p.inside(requirements, "kf_req", "REQ-1");
-            const vesk::Artifact links = p.file("kf_link_file", "links.slmx");
-            p.link(links, "LNK-1", u"Implement", controller, req);
-            const vesk::Artifact tests = p.file("kf_test_file", "alpha_tests.mldatx");
-            const vesk::Artifact nominal = p.inside(tests, "kf_test_case", "Nominal");
-            p.traces(nominal, top);
-            p.link(links, "LNK-2", u"Verify", nominal, req);
-            const vesk::Artifact results = p.file("kf_result_file", "run1.mldatx");
-            const vesk::Artifact set = p.inside(results, "kf_test_resultset", "Run1");
-            p.derives(p.simulation("run1", 1710234000000ULL, u"1710234060000"), set);
-            const vesk::Artifact result = p.inside(set, "kf_test_case_result", "Run1/Nominal");
-            result->setPropertyValue(u"HasSimResult", u"true");
-            p.traces(result, nominal);
-            // A test without results leaves empty cells in the rows that pair tests with results.
-            p.traces(p.inside(tests, "kf_test_case", "Overload"), top);
-            unit = top;
-        }
+        explicit Project(vesk::qrv::Graph& graph) : p(graph), unit(vesk::qrv::test::buildSmallUnit(p)) {}
     };
 
     vesk::qrv::QueryConfigurationFactory configurations;

@@ -2,6 +2,7 @@
 #include "Outcome.hpp"
 #include "RelationshipRules.hpp"
 
+#include "support/ElementTexts.hpp"
 #include "support/NamedQueryNames.hpp"
 
 #include <vesk/qrv/Connection.hpp>
@@ -29,17 +30,6 @@ namespace {
 
 constexpr std::size_t kStartPoints = 6;
 constexpr std::size_t kRuleItems = 7;
-
-std::string u8(const std::u16string& s) {
-    return jw::i18n::to_string(s);
-}
-
-std::string textOf(const rk::ixo::TextMap& map) {
-    std::string s = "{";
-    for (const auto& [key, value] : map)
-        s += u8(key) + "=" + u8(value) + ";";
-    return s + "}";
-}
 
 std::string read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -130,19 +120,7 @@ std::string GraphFingerprint::describeSlot(const vesk::Slot& slot) const {
     std::string s = name(slot);
     if (!slot || !slot.get()->isLive())
         return s;
-    s += " custom " + textOf(slot->getCustomData()) + " criteria ";
-    const vesk::ResolutionCriteria criteria = slot->getParentAddressResolutionCriteria();
-    if (!criteria) {
-        s += "none";
-    } else {
-        s += std::to_string(static_cast<int>(criteria->getResolutionType()));
-        if (const auto symbol = vesk::handle_cast<vesk::SymbolResolutionCriteria>(criteria)) {
-            s += symbol->getCaseSensitive() ? " case " : " nocase ";
-            s += u8(symbol->getCustomCriteria());
-            for (const std::u16string& e : symbol->getFileExtensions())
-                s += " " + u8(e);
-        }
-    }
+    s += slotDataOf(slot);
     return s + " handled by " + name(slot->getHandlingArtifact()) + " in " + name(slot->getParentFile());
 }
 

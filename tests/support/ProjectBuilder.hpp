@@ -100,4 +100,35 @@ private:
     std::map<std::string, Item> items_;
 };
 
+// A unit with its design, a requirement it implements, a test of it with a result of a simulation
+// run, a test without results, and a library component: enough for every named query to answer
+// something. Gives the unit's top block diagram.
+inline Artifact buildSmallUnit(ProjectBuilder& p) {
+    const Artifact model = p.file("kf_model_file", "alpha.mdl");
+    const Artifact top = p.inside(model, "kf_block_diagram", "alpha");
+    const Artifact controller = p.inside(top, "kf_subsystem", "alpha/Controller");
+    p.share(top, "unit", u"alpha");
+    const Artifact library = p.file("kf_library_file", "lib.slx");
+    const Artifact lib = p.inside(library, "kf_block_diagram", "lib");
+    p.share(lib, "component", u"lib");
+    p.require(controller, lib);
+    const Artifact requirements = p.file("kf_req_file", "requirements.slreqx");
+    const Artifact req = p.inside(requirements, "kf_req", "REQ-1");
+    const Artifact links = p.file("kf_link_file", "links.slmx");
+    p.link(links, "LNK-1", u"Implement", controller, req);
+    const Artifact tests = p.file("kf_test_file", "alpha_tests.mldatx");
+    const Artifact nominal = p.inside(tests, "kf_test_case", "Nominal");
+    p.traces(nominal, top);
+    p.link(links, "LNK-2", u"Verify", nominal, req);
+    const Artifact results = p.file("kf_result_file", "run1.mldatx");
+    const Artifact set = p.inside(results, "kf_test_resultset", "Run1");
+    p.derives(p.simulation("run1", 1710234000000ULL, u"1710234060000"), set);
+    const Artifact result = p.inside(set, "kf_test_case_result", "Run1/Nominal");
+    result->setPropertyValue(u"HasSimResult", u"true");
+    p.traces(result, nominal);
+    // A test without results leaves empty cells in the rows that pair tests with results.
+    p.traces(p.inside(tests, "kf_test_case", "Overload"), top);
+    return top;
+}
+
 } // namespace vesk::qrv::test
