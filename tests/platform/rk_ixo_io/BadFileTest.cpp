@@ -188,6 +188,18 @@ TEST_P(ParserErrors, RefuseAnElementUuidTheTargetHolds) {
     EXPECT_NE(described.find("element 2"), std::string::npos) << described;
 }
 
+// Disabled: the XML reader takes characters that XML 1.0 does not allow (C0 controls other than TAB,
+// LF and CR) as text, where the JSON reader refuses them; the writer puts such texts in hex. It
+// should be refused with MalformedXml; not changed yet, as the check adds a pass over every text of
+// a load.
+TEST_P(ParserErrors, DISABLED_ControlCharactersInATextAreNoXml) {
+    const bool isXml = &format() == &xmlFormat();
+    writeText(file(), isXml ? xmlPair(xmlProperty("Address", "String", "/a\x01"))
+                            : jsonPair(",\n" + jsonProperty("Address", "String", "\"/a\x01\"")));
+    EXPECT_EQ(errorIdOf([&] { load(format(), file()); }),
+              isXml ? "rkx:io:MalformedXml" : "rkx:io:MalformedJson");
+}
+
 // Callers who want all or nothing parse into a scratch model; the parser itself does not undo.
 TEST_P(ParserErrors, KeepWhatWasAddedBeforeTheError) {
     const bool isXml = &format() == &xmlFormat();
