@@ -139,9 +139,9 @@ bool QueryResult::releaseBySequence() noexcept {
     };
     members.forEachBySequence([&](const rk::ixo::ModelElementImpl& element, std::uint32_t flags) {
         // Not std::popcount: without a popcount instruction in the target that is a library call.
-        const int references = static_cast<int>((flags & ITEM) != 0) +
-                               static_cast<int>((flags & RELATIONSHIP) != 0) +
-                               static_cast<int>((flags & SHARED_PROPERTY) != 0);
+        const int references = static_cast<int>((flags & IN_ITEMS) != 0) +
+                               static_cast<int>((flags & IN_RELATIONSHIPS) != 0) +
+                               static_cast<int>((flags & IN_SHARED_PROPERTIES) != 0);
         if (references == 0)
             return;
         prefetchCount(&element);
@@ -315,11 +315,11 @@ std::uint32_t QueryResult::enterItem(const vesk::Item& item) {
         return MembershipTable::kNoPosition;
     const MembershipTable::Key key = MembershipTable::keyOf(item.get()->getUuid());
     ElementMembership::Marks& entry = members.at(*item.get(), key);
-    if ((entry.flags & ITEM) != 0)
+    if ((entry.flags & IN_ITEMS) != 0)
         return entry.position;
     const auto position = static_cast<std::uint32_t>(items.size());
     items.push_back(item);
-    entry.flags |= ITEM;
+    entry.flags |= IN_ITEMS;
     entry.position = position;
     itemKeys.push_back(key);
     // The entry by kind, with no second search: it shares the item's entry.
@@ -333,13 +333,13 @@ std::uint32_t QueryResult::enterItem(const vesk::Item& item) {
     };
     switch (itemKindOf(impl)) {
     case ItemKind::ARTIFACT:
-        enterKind(ARTIFACT, artifacts);
+        enterKind(IN_ARTIFACTS, artifacts);
         break;
     case ItemKind::TASK_EVIDENCE:
-        enterKind(TASK_EVIDENCE, taskEvidences);
+        enterKind(IN_TASK_EVIDENCES, taskEvidences);
         break;
     case ItemKind::SLOT:
-        enterKind(SLOT, slots);
+        enterKind(IN_SLOTS, slots);
         break;
     case ItemKind::NONE:
         break;
@@ -355,7 +355,7 @@ void QueryResult::addItem(const vesk::Item& item) {
 void QueryResult::addRootItem(const vesk::Item& item) {
     checkAdding();
     MembershipTable::Key key;
-    if (enterMember(item, ROOT_ITEM, key)) {
+    if (enterMember(item, IN_ROOT_ITEMS, key)) {
         enterItem(item);
         rootItems.push_back(sharing<vesk::Item>(item.get()));
     }
@@ -364,7 +364,7 @@ void QueryResult::addRootItem(const vesk::Item& item) {
 void QueryResult::addLeafItem(const vesk::Item& item) {
     checkAdding();
     MembershipTable::Key key;
-    if (enterMember(item, LEAF_ITEM, key)) {
+    if (enterMember(item, IN_LEAF_ITEMS, key)) {
         enterItem(item);
         leafItems.push_back(leafItemsOwnReferences ? item : sharing<vesk::Item>(item.get()));
     }
@@ -373,7 +373,7 @@ void QueryResult::addLeafItem(const vesk::Item& item) {
 void QueryResult::addArtifact(const vesk::Artifact& artifact) {
     checkAdding();
     MembershipTable::Key key;
-    if (enterMember(artifact, ARTIFACT, key)) {
+    if (enterMember(artifact, IN_ARTIFACTS, key)) {
         enterItem(artifact);
         artifacts.push_back(sharing<vesk::Artifact>(artifact.get()));
     }
@@ -382,7 +382,7 @@ void QueryResult::addArtifact(const vesk::Artifact& artifact) {
 void QueryResult::addTaskEvidence(const vesk::TaskEvidence& evidence) {
     checkAdding();
     MembershipTable::Key key;
-    if (enterMember(evidence, TASK_EVIDENCE, key)) {
+    if (enterMember(evidence, IN_TASK_EVIDENCES, key)) {
         enterItem(evidence);
         taskEvidences.push_back(sharing<vesk::TaskEvidence>(evidence.get()));
     }
@@ -391,7 +391,7 @@ void QueryResult::addTaskEvidence(const vesk::TaskEvidence& evidence) {
 void QueryResult::addSlot(const vesk::Slot& slot) {
     checkAdding();
     MembershipTable::Key key;
-    if (enterMember(slot, SLOT, key)) {
+    if (enterMember(slot, IN_SLOTS, key)) {
         enterItem(slot);
         slots.push_back(sharing<vesk::Slot>(slot.get()));
     }
@@ -400,18 +400,18 @@ void QueryResult::addSlot(const vesk::Slot& slot) {
 void QueryResult::addRelationship(const vesk::Relationship& relationship) {
     checkAdding();
     MembershipTable::Key key;
-    if (ElementMembership::Marks* entry = unmarked(relationship, RELATIONSHIP, key)) {
+    if (ElementMembership::Marks* entry = unmarked(relationship, IN_RELATIONSHIPS, key)) {
         relationships.push_back(relationship);
-        entry->flags |= RELATIONSHIP;
+        entry->flags |= IN_RELATIONSHIPS;
     }
 }
 
 void QueryResult::addSharedProperty(vesk::SharedProperty property) {
     checkAdding();
     MembershipTable::Key key;
-    if (ElementMembership::Marks* entry = unmarked(property, SHARED_PROPERTY, key)) {
+    if (ElementMembership::Marks* entry = unmarked(property, IN_SHARED_PROPERTIES, key)) {
         sharedProperties.push_back(std::move(property));
-        entry->flags |= SHARED_PROPERTY;
+        entry->flags |= IN_SHARED_PROPERTIES;
         sharedPropertyKeys.push_back(key);
     }
 }
@@ -420,11 +420,11 @@ bool QueryResult::enterConnection(const vesk::Relationship& relationship, Member
     // The connection and the relationship share the relationship's entry: one search for both.
     key = MembershipTable::keyOf(relationship.get()->getUuid());
     ElementMembership::Marks& entry = members.at(*relationship.get(), key);
-    if ((entry.flags & CONNECTION) != 0)
+    if ((entry.flags & IN_CONNECTIONS) != 0)
         return false;
-    if ((entry.flags & RELATIONSHIP) == 0)
+    if ((entry.flags & IN_RELATIONSHIPS) == 0)
         relationships.push_back(relationship);
-    entry.flags |= CONNECTION | RELATIONSHIP;
+    entry.flags |= IN_CONNECTIONS | IN_RELATIONSHIPS;
     return true;
 }
 
@@ -466,7 +466,8 @@ std::uint32_t QueryResult::placeOf(const vesk::Item& item) const {
         return MembershipTable::kNoPosition;
     const ElementMembership::Marks* entry =
         members.find(*item.get(), MembershipTable::keyOf(item.get()->getUuid()));
-    return entry != nullptr && (entry->flags & ITEM) != 0 ? entry->position : MembershipTable::kNoPosition;
+    return entry != nullptr && (entry->flags & IN_ITEMS) != 0 ? entry->position
+                                                              : MembershipTable::kNoPosition;
 }
 
 bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relationship) const {
@@ -474,7 +475,7 @@ bool QueryResult::isRelationshipAlreadyProcessed(const vesk::Relationship& relat
         return false;
     const ElementMembership::Marks* entry =
         members.find(*relationship.get(), MembershipTable::keyOf(relationship.get()->getUuid()));
-    return entry != nullptr && (entry->flags & RELATIONSHIP) != 0;
+    return entry != nullptr && (entry->flags & IN_RELATIONSHIPS) != 0;
 }
 
 void QueryResult::finalize() {

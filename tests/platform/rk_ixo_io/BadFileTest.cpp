@@ -100,6 +100,18 @@ std::vector<BadFile> badFiles() {
          ""},
         {"NotABoolean", xmlPair(xmlProperty("IsFile", "Boolean", "yes")),
          jsonPair(",\n" + jsonProperty("IsFile", "Boolean", "1")), "BadValue", "WrongType", "", ""},
+        {"TextNotUtf8", xmlPair(xmlProperty("Address", "String", "/a\xff")),
+         jsonPair(",\n" + jsonProperty("Address", "String", "\"/a\xff\"")), "BadValue", "MalformedJson", "",
+         ""},
+        {"BadReferenceInText", xmlPair(xmlProperty("Address", "String", "/a&b;c")),
+         jsonPair(",\n" + jsonProperty("Address", "String", "\"/a\\qc\"")), "MalformedXml", "MalformedJson",
+         "line 8", ""},
+        {"BadCharacterReference", xmlPair(xmlProperty("Address", "String", "/a&#0;&#xZ;")),
+         jsonPair(",\n" + jsonProperty("Address", "String", "\"/a\\u00Z0\"")), "MalformedXml",
+         "MalformedJson", "line 8", ""},
+        {"ByteStringNotUtf8", xmlPair(xmlProperty("Type", "StdString", "kf\xc0\xaf")),
+         jsonPair(",\n" + jsonProperty("Type", "StdString", "\"kf\xc0\xaf\"")), "BadValue", "MalformedJson",
+         "", ""},
         {"BadHexText", xmlPair("<property name=\"Address\" type=\"String\" enc=\"hex\">12345</property>\n"),
          jsonPair(",\n" + jsonProperty("Address", "String", "{\"hex\": \"12345\"}")), "BadValue", "BadValue",
          "", ""},
@@ -174,6 +186,18 @@ TEST_P(ParserErrors, RefuseAnElementUuidTheTargetHolds) {
     const std::string described = describedErrorOf([&] { load(format(), file(), target); });
     EXPECT_EQ(described.rfind("rkx:io:DuplicateElementUuid(", 0), 0u) << described;
     EXPECT_NE(described.find("element 2"), std::string::npos) << described;
+}
+
+// Disabled: the XML reader takes characters that XML 1.0 does not allow (C0 controls other than TAB,
+// LF and CR) as text, where the JSON reader refuses them; the writer puts such texts in hex. It
+// should be refused with MalformedXml; not changed yet, as the check adds a pass over every text of
+// a load.
+TEST_P(ParserErrors, DISABLED_ControlCharactersInATextAreNoXml) {
+    const bool isXml = &format() == &xmlFormat();
+    writeText(file(), isXml ? xmlPair(xmlProperty("Address", "String", "/a\x01"))
+                            : jsonPair(",\n" + jsonProperty("Address", "String", "\"/a\x01\"")));
+    EXPECT_EQ(errorIdOf([&] { load(format(), file()); }),
+              isXml ? "rkx:io:MalformedXml" : "rkx:io:MalformedJson");
 }
 
 // Callers who want all or nothing parse into a scratch model; the parser itself does not undo.

@@ -192,6 +192,13 @@ std::optional<std::string> bytesFromHex(std::string_view hex) {
     return fromHex<std::string>(hex);
 }
 
+bool isUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();)
+        if (!decodeUtf8(bytes, i))
+            return false;
+    return true;
+}
+
 std::optional<std::u16string> utf16FromUtf8(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());

@@ -27,6 +27,7 @@ std::optional<std::string> bytesFromHex(std::string_view hex);
 
 // Strict: nothing for a text that is not well-formed UTF-8.
 std::optional<std::u16string> utf16FromUtf8(std::string_view utf8);
+bool isUtf8(std::string_view bytes);
 
 // The 36-character lowercase form; parsing takes either case and nothing else.
 void appendUuid(std::string& out, const Uuid& uuid);

@@ -196,8 +196,7 @@ void XmlDocumentReader::endProperty(std::size_t at) {
     case ValueKind::String:
         return loader_.setPlain(p, Value(t, utf16(value_, hex_, at)));
     case ValueKind::StdString:
-        return loader_.setPlain(p,
-                                Value(t, isHex(encoding_, at) ? hexBytes(value_, at) : std::string(value_)));
+        return loader_.setPlain(p, Value(t, isHex(encoding_, at) ? hexBytes(value_, at) : plainBytes(at)));
     case ValueKind::Uuid:
         return loader_.setPlain(p, Value(t, loader_.uuid(value_, at)));
     case ValueKind::Boolean:
@@ -306,6 +305,13 @@ std::string XmlDocumentReader::hexBytes(std::string_view s, std::size_t at) cons
     if (!bytes)
         fail<msg::BadValue>(at, property_->name, "bad hex digits");
     return std::move(*bytes);
+}
+
+// Bytes that are not UTF-8 are written as hex; unencoded, they make no XML document.
+std::string XmlDocumentReader::plainBytes(std::size_t at) const {
+    if (!isUtf8(value_))
+        fail<msg::BadValue>(at, property_->name, "a text that is not UTF-8");
+    return value_;
 }
 
 std::u16string XmlDocumentReader::utf16(std::string_view s, bool hex, std::size_t at) const {

@@ -66,6 +66,7 @@ private:
                               std::size_t at) const;
     bool isHex(const std::optional<std::string_view>& encoding, std::size_t at) const;
     std::string hexBytes(std::string_view s, std::size_t at) const;
+    std::string plainBytes(std::size_t at) const;
     std::u16string utf16(std::string_view s, bool hex, std::size_t at) const;
     template <class N> N number(std::size_t at) const;
 

@@ -392,7 +392,8 @@ std::size_t XmlTokenizer::decode(char* from, char* to, bool attribute) const {
                     continue;
                 }
             }
-            *out++ = c;
+            // A bare '&' is no XML: the writer escapes every one.
+            malformed(offset(static_cast<std::size_t>(p - buffer_.get())), "an '&' that starts no reference");
         } else if (c == '\r') {
             *out++ = attribute ? ' ' : '\n';
             if (p + 1 < to && p[1] == '\n')

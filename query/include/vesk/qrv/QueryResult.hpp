@@ -104,15 +104,15 @@ private:
     // membership record per add, the lists keeping insertion order. The uuid order the checksum needs is made
     // once, in finalize.
     enum Member : std::uint32_t {
-        SHARED_PROPERTY = 1U << 0,
-        ITEM = 1U << 1,
-        ROOT_ITEM = 1U << 2,
-        LEAF_ITEM = 1U << 3,
-        ARTIFACT = 1U << 4,
-        TASK_EVIDENCE = 1U << 5,
-        SLOT = 1U << 6,
-        RELATIONSHIP = 1U << 7,
-        CONNECTION = 1U << 8,
+        IN_SHARED_PROPERTIES = 1U << 0,
+        IN_ITEMS = 1U << 1,
+        IN_ROOT_ITEMS = 1U << 2,
+        IN_LEAF_ITEMS = 1U << 3,
+        IN_ARTIFACTS = 1U << 4,
+        IN_TASK_EVIDENCES = 1U << 5,
+        IN_SLOTS = 1U << 6,
+        IN_RELATIONSHIPS = 1U << 7,
+        IN_CONNECTIONS = 1U << 8,
     };
     // A connection while the result is built, kept as plain pointers so that the list grows without
     // copying connections; the connections are made from them when they are first asked for, once.
