@@ -188,11 +188,9 @@ TEST_P(ParserErrors, RefuseAnElementUuidTheTargetHolds) {
     EXPECT_NE(described.find("element 2"), std::string::npos) << described;
 }
 
-// Disabled: the XML reader takes characters that XML 1.0 does not allow (C0 controls other than TAB,
-// LF and CR) as text, where the JSON reader refuses them; the writer puts such texts in hex. It
-// should be refused with MalformedXml; not changed yet, as the check adds a pass over every text of
-// a load.
-TEST_P(ParserErrors, DISABLED_ControlCharactersInATextAreNoXml) {
+// Characters below U+0020 other than TAB, LF and CR are no XML and no JSON text; the writers put
+// such texts in hex.
+TEST_P(ParserErrors, ControlCharactersInATextAreRefused) {
     const bool isXml = &format() == &xmlFormat();
     writeText(file(), isXml ? xmlPair(xmlProperty("Address", "String", "/a\x01"))
                             : jsonPair(",\n" + jsonProperty("Address", "String", "\"/a\x01\"")));

@@ -352,10 +352,25 @@ bool XmlTokenizer::doctype() {
     return false;
 }
 
+// XML has no characters below U+0020 but TAB, LF and CR; the writer puts texts holding them in
+// hex. The least byte first: a pass the compiler vectorises, and most texts end there.
+void XmlTokenizer::refuseControls(const char* from, std::size_t size) const {
+    unsigned char least = 0xff;
+    for (std::size_t i = 0; i < size; ++i)
+        least = std::min(least, static_cast<unsigned char>(from[i]));
+    if (least >= 0x20)
+        return;
+    for (std::size_t i = 0; i < size; ++i)
+        if (const auto c = static_cast<unsigned char>(from[i]);
+            c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            malformed(offset(static_cast<std::size_t>(from + i - buffer_.get())), "a control character");
+}
+
 // Decodes [from, to) in place: references, then line ends, as LF in a text and as a space in an
 // attribute value, like tabs there. The decoded length.
 std::size_t XmlTokenizer::decode(char* from, char* to, bool attribute) const {
     const auto size = static_cast<std::size_t>(to - from);
+    refuseControls(from, size);
     if (std::memchr(from, '&', size) == nullptr && std::memchr(from, '\r', size) == nullptr &&
         (!attribute ||
          (std::memchr(from, '\n', size) == nullptr && std::memchr(from, '\t', size) == nullptr)))

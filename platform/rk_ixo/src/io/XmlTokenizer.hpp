@@ -54,6 +54,7 @@ private:
     bool passOver(std::string_view opening, std::string_view closing);
     bool cdata();
     bool doctype();
+    void refuseControls(const char* from, std::size_t size) const;
     std::size_t decode(char* from, char* to, bool attribute) const;
 
     template <class F> void deliver(F&& f);
