@@ -105,7 +105,7 @@ private:
 // something. Gives the unit's top block diagram.
 inline Artifact buildSmallUnit(ProjectBuilder& p) {
     const Artifact model = p.file("kf_model_file", "alpha.mdl");
-    const Artifact top = p.inside(model, "kf_block_diagram", "alpha");
+    Artifact top = p.inside(model, "kf_block_diagram", "alpha");
     const Artifact controller = p.inside(top, "kf_subsystem", "alpha/Controller");
     p.share(top, "unit", u"alpha");
     const Artifact library = p.file("kf_library_file", "lib.slx");
