@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace zel_datasource::detail {
@@ -173,26 +174,27 @@ void StoreFile::check() const {
             primary == SQLITE_NOMEM)
             throwMessage(msg::CannotOpen(path_, sqlite3_errstr(code)));
         // Stores of the first format kept no sequence: what they hold is of another version.
-        if (format == kFormat && formatVersion != kFormatVersion) {
-            foldLog();
-            throwMessage(msg::PackageVersionMismatch(version + " (store format " + formatVersion + ")",
-                                                     package_->getVersion() + " (store format " +
-                                                         kFormatVersion + ")"));
-        }
+        if (format == kFormat && formatVersion != kFormatVersion)
+            refuseVersion(version, formatVersion);
         throwMessage(msg::NotAStore(path_, e.getMessage().describe()));
     }
     if (format != kFormat || package != package_->getName())
         throwMessage(msg::NotAStore(path_, "another kind of database"));
-    if (formatVersion != kFormatVersion || layout != layout_.text()) {
-        foldLog();
-        throwMessage(
-            msg::PackageVersionMismatch(version + " (store format " + formatVersion + ")",
-                                        package_->getVersion() + " (store format " + kFormatVersion + ")"));
-    }
-    if (version != package_->getVersion()) {
-        foldLog();
+    if (formatVersion != kFormatVersion || layout != layout_.text())
+        refuseVersion(version, formatVersion);
+    if (version != package_->getVersion())
+        refuseVersion(version, std::nullopt);
+}
+
+// PackageVersionMismatch, naming the store formats when they differ, once what the file's log held
+// is in the file.
+void StoreFile::refuseVersion(const std::string& version, const std::optional<std::string>& format) const {
+    foldLog();
+    if (!format)
         throwMessage(msg::PackageVersionMismatch(version, package_->getVersion()));
-    }
+    throwMessage(
+        msg::PackageVersionMismatch(version + " (store format " + *format + ")",
+                                    package_->getVersion() + " (store format " + kFormatVersion + ")"));
 }
 
 } // namespace zel_datasource::detail

@@ -3,6 +3,7 @@
 #include "StoreLayout.hpp"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace zel_datasource::detail {
@@ -46,6 +47,8 @@ public:
 
 private:
     void foldLog() const;
+    [[noreturn]] void refuseVersion(const std::string& version,
+                                    const std::optional<std::string>& format) const;
 
     std::string path_;
     const rk::ixo::meta::Package* package_;
