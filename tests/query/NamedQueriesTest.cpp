@@ -235,6 +235,33 @@ TEST_F(UnitProject, TestCasesAndRequirementsOfEachUnit) {
     EXPECT_EQ(rowsOf(*ask(graph, u"SELECT_UnitRequirementsAndTests", beta)), (Rows{{"REQ-3", "DriveTest"}}));
 }
 
+// Test cases come in the order in which their relationships reach the block diagram, not in the
+// order they were made, also from a graph opened over the store.
+TEST(NamedQueries, TestCasesComeInTheOrderTheyTraceToTheBlockDiagram) {
+    const StoreFolder folder;
+    const std::u16string store = folder.dir.u16("tests.db");
+    Rows expected;
+    std::u16string start;
+    {
+        Graph graph(store, false);
+        ProjectBuilder p(graph);
+        const Artifact model = p.file("kf_model_file", "m.mdl");
+        const Artifact diagram = p.element(model, "kf_block_diagram", "m/top");
+        const Artifact tests = p.file("kf_test_file", "t.mldatx");
+        std::vector<Artifact> made;
+        for (const char* name : {"T1", "T2", "T3", "T4"})
+            made.push_back(p.element(tests, "kf_test_case", name));
+        for (const std::size_t i : {2U, 0U, 3U, 1U}) {
+            p.traces(made[i], diagram);
+            expected.push_back({nameOf(made[i])});
+        }
+        start = startOf(diagram);
+        EXPECT_EQ(rowsOf(*ask(graph, u"SELECT_UnitTestCases", &start)), expected);
+    }
+    const Graph reopened(store, true);
+    EXPECT_EQ(rowsOf(*ask(reopened, u"SELECT_UnitTestCases", &start)), expected);
+}
+
 TEST_F(UnitProject, LatestResultOfEveryTestCase) {
     // Nominal: run 2 is later than run 1, run 4 has no simulation result. Overload: runs 2 and 3
     // tie, run 3 was exported later. Sweep: no simulation, the 11:00 bench file is newer.
