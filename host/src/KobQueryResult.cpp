@@ -16,8 +16,9 @@ std::vector<std::shared_ptr<Connection>> getConnectionsAdapter(const QueryResult
     const std::vector<Connection>& connections = result.getConnections();
     std::vector<std::shared_ptr<Connection>> out;
     out.reserve(connections.size());
+    // Copies: a connection whose relationship is gone still knows which end was the source.
     for (const Connection& c : connections)
-        out.push_back(std::make_shared<Connection>(c.getLeftItem(), c.getRelationship(), c.getRightItem()));
+        out.push_back(std::make_shared<Connection>(c));
     return out;
 }
 

@@ -9,6 +9,8 @@
 
 #include <vesk/qrv/QueryConfigurationFactory.hpp>
 
+#include <rk/ixo/query/Query.hpp>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -277,6 +279,33 @@ TEST_F(Queries, ConnectionsAreNewObjectsOnEachCall) {
     }
     EXPECT_EQ(endsOf(first.element(0)),
               (Elements{g.a, native->getRelationship(g.a, RelationshipType::REQUIRES, g.b), g.b}));
+}
+
+// Once the relationships walked are removed from the graph, the host's copies of a result's
+// connections still tell source from destination as they did when the walk took them.
+TEST_F(Queries, ConnectionsKeepTheirDirectionForTheHostOnceTheirRelationshipsAreGone) {
+    const Chain g = chain();
+    const Value query = host->construct("vesk.qrv.Query");
+    host->call(query, "setRootNodeExpression", {rootAt(g.b)}, 0);
+    host->call(query, "addOutgoingExpression", {any(), any(), any()}, 0);
+    host->call(query, "addIncomingExpression", {any(), any(), any()}, 0);
+    const Value result = host->call(query, "execute", {graph});
+    const Value before = host->call(result, "getConnections");
+    ASSERT_GE(before.size(), 2u);
+    std::vector<Elements> expected;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        expected.push_back({host->call(before.element(i), "getSourceItem").modelElement(),
+                            host->call(before.element(i), "getDestinationItem").modelElement()});
+    for (const vesk::Relationship& r :
+         rk::ixo::query::Query<vesk::Relationship>(native->getModel()).toVector())
+        native->removeRelationship(r);
+    const Value after = host->call(result, "getConnections");
+    ASSERT_EQ(after.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ((Elements{host->call(after.element(i), "getSourceItem").modelElement(),
+                            host->call(after.element(i), "getDestinationItem").modelElement()}),
+                  expected[i])
+            << i;
 }
 
 TEST_F(Queries, ConnectionsTellSourceAndDestinationByTheRelationship) {
