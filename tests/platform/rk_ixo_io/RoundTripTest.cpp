@@ -5,6 +5,7 @@
 #include <jw/i18n/convert.hpp>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <set>
 
@@ -188,6 +189,79 @@ TEST(XmlForms, ReadAsTheTextTheyStandFor) {
         ASSERT_NO_THROW(m = load(xmlFormat(), path));
         ASSERT_EQ(m->size(), 2u);
         EXPECT_EQ(vesk::handle_cast<vesk::Artifact>(elementsOf(m)[1])->getAddress(), u"/a<&>\"'\nb");
+    }
+}
+
+// What other writers of JSON may make of our file: objects are unordered, so a library that sorts
+// keys, or keeps them in another order, writes the same document.
+TEST(JsonForms, ReadAsTheModelTheyStandFor) {
+    using Ordered = nlohmann::ordered_json;
+    const std::function<Ordered(const Ordered&)> reversedKeys = [&](const Ordered& j) {
+        if (j.is_object()) {
+            Ordered out = Ordered::object();
+            for (auto it = j.rbegin(); it != j.rend(); ++it)
+                out[it.key()] = reversedKeys(it.value());
+            return out;
+        }
+        Ordered out = j;
+        if (j.is_array())
+            for (std::size_t i = 0; i < j.size(); ++i)
+                out[i] = reversedKeys(j[i]);
+        return out;
+    };
+    const auto replaceAll = [](std::string s, const std::string& from, const std::string& to) {
+        for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+        return s;
+    };
+    ScratchDir dir;
+    const Model saved = makeFullModel();
+    save(jsonFormat(), saved, dir.file("ours.json"));
+    const std::string ours = readText(dir.file("ours.json"));
+    const std::pair<const char*, std::string> forms[] = {
+        {"keys sorted", nlohmann::json::parse(ours).dump(2)},
+        {"keys sorted, every other character escaped", nlohmann::json::parse(ours).dump(-1, ' ', true)},
+        {"keys in reverse order", reversedKeys(Ordered::parse(ours)).dump(1, '\t')},
+        {"no space at all", Ordered::parse(ours).dump()},
+        {"CR LF line ends and tabs", replaceAll(replaceAll(ours, "\n  ", "\n\t"), "\n", "\r\n")},
+        {"a byte-order mark", "\xEF\xBB\xBF" + ours},
+    };
+    for (const auto& [label, text] : forms) {
+        SCOPED_TRACE(label);
+        const std::string path = dir.file("forms.json");
+        writeText(path, text);
+        Model m;
+        const std::string error = describedErrorOf([&] { m = load(jsonFormat(), path); });
+        EXPECT_EQ(error, "");
+        if (error.empty())
+            expectSameModel(saved, m);
+    }
+}
+
+// Read in our order, such documents are refused as they would be in it.
+TEST(JsonForms, InAnotherOrderAreRefusedForWhatTheyLack) {
+    using namespace doc;
+    const std::string artifact = "{\"properties\": {}, \"uuid\": \"" + kArtifactUuid + "\"";
+    const std::pair<std::string, const char*> documents[] = {
+        {"{\"elements\": [], \"package\": \"vesk\", \"packageVersion\": \"1.0\"}", "rkx:io:UnknownFormat"},
+        {"{\"elements\": [], \"format\": \"rk.ixo.model\", \"formatVersion\": 1, \"packageVersion\": "
+         "\"1.0\"}",
+         "rkx:io:MissingField"},
+        {"{\"elements\": [], \"format\": \"rk.ixo.model\", \"package\": \"vesk\", \"packageVersion\": "
+         "\"1.0\"}",
+         "rkx:io:UnsupportedFormatVersion"},
+        {json(artifact + "}"), "rkx:io:MissingField"},
+        {json(artifact + ", \"class\": \"vesk.Nothing\"}"), "rkx:io:UnknownClass"},
+        {"{\"elements\": [" + artifact + ", \"class\": \"vesk.Artifact\", \"properties\": {}}], " +
+             kJsonHeader + "}",
+         "rkx:io:UnexpectedContent"},
+    };
+    ScratchDir dir;
+    for (const auto& [text, error] : documents) {
+        SCOPED_TRACE(text);
+        const std::string path = dir.file("refused.json");
+        writeText(path, text);
+        EXPECT_EQ(errorIdOf([&] { load(jsonFormat(), path); }), error);
     }
 }
 

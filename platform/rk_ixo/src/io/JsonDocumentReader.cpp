@@ -6,6 +6,7 @@
 
 #include <rk/ixo/io/IoMessages.hpp>
 
+#include <algorithm>
 #include <limits>
 
 namespace rk::ixo::io::detail {
@@ -75,7 +76,117 @@ void JsonDocumentReader::wrongType(const Token& t) const {
     loader_.fail<msg::WrongType>(npos, property_->name, property_->property.getType().getName(), describe(t));
 }
 
+// Whether the key comes before one it depends on, so that the rest of its object waits.
+bool JsonDocumentReader::comesEarly(const std::string& k) const {
+    switch (top()) {
+    case State::Root:
+        // An unknown key before "format" shows a foreign document, and is refused at once.
+        if (rootReordered_ || keyIndex(kRootKeys, k) == std::size(kRootKeys))
+            return false;
+        if (!has(rootKeys_, kFormatKey))
+            return k != f::kFormat;
+        return k == f::kElements && !(has(rootKeys_, kFormatVersionKey) && has(rootKeys_, kPackageKey) &&
+                                      has(rootKeys_, kPackageVersionKey));
+    case State::Element:
+        return !elementReordered_ && k == f::kProperties && !loader_.hasClass();
+    default:
+        return false;
+    }
+}
+
+bool JsonDocumentReader::hold(Event&& e) {
+    // Deeper than any document of the format: refused as it comes, as when read in order.
+    constexpr int kDeepest = 8;
+    if (e.kind == Event::Object || e.kind == Event::Array) {
+        if (++heldDepth_ > kDeepest)
+            loader_.fail<msg::UnexpectedContent>(npos, "nesting deeper than a model document's");
+    } else if (e.kind == Event::EndObject || e.kind == Event::EndArray) {
+        --heldDepth_;
+    }
+    held_.push_back(std::move(e));
+    return true;
+}
+
+// Reads the held members of the object that ends in the order of its keys; stable, so that what is
+// wrong in a document shows as it would in that order.
+void JsonDocumentReader::readHeld() {
+    std::vector<Event> events = std::move(held_);
+    held_.clear();
+    holding_ = false;
+    const bool root = top() == State::Root;
+    (root ? rootReordered_ : elementReordered_) = true;
+    struct Member {
+        std::size_t rank, begin, end;
+    };
+    std::vector<Member> members;
+    int depth = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
+        if (depth == 0 && e.kind == Event::Key) {
+            if (!members.empty())
+                members.back().end = i;
+            members.push_back(
+                {root ? keyIndex(kRootKeys, e.s) : keyIndex(kElementKeys, e.s), i, events.size()});
+        }
+        if (e.kind == Event::Object || e.kind == Event::Array)
+            ++depth;
+        else if (e.kind == Event::EndObject || e.kind == Event::EndArray)
+            --depth;
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& b) { return a.rank < b.rank; });
+    for (const Member& m : members)
+        for (std::size_t i = m.begin; i < m.end; ++i)
+            replay(events[i]);
+}
+
+// Through the handlers nlohmann's parser calls, so that what is held inside is held again.
+void JsonDocumentReader::replay(Event& e) {
+    switch (e.kind) {
+    case Event::Null:
+        null();
+        return;
+    case Event::Bool:
+        boolean(e.b);
+        return;
+    case Event::Int:
+        number_integer(e.i);
+        return;
+    case Event::UInt:
+        number_unsigned(e.u);
+        return;
+    case Event::Float:
+        number_float(0, e.s);
+        return;
+    case Event::String:
+        string(e.s);
+        return;
+    case Event::Object:
+        start_object(std::size_t(-1));
+        return;
+    case Event::Array:
+        start_array(std::size_t(-1));
+        return;
+    case Event::Key:
+        key(e.s);
+        return;
+    case Event::EndObject:
+        end_object();
+        return;
+    case Event::EndArray:
+        end_array();
+        return;
+    }
+}
+
 bool JsonDocumentReader::key(string_t& k) {
+    if (holding_)
+        return hold({Event::Key, false, 0, 0, std::move(k)});
+    if (comesEarly(k)) {
+        holding_ = true;
+        heldDepth_ = 0;
+        return hold({Event::Key, false, 0, 0, std::move(k)});
+    }
     // Which keys the object takes, and where their values go.
     const auto take = [&](const auto& keys, unsigned& seen, State next) {
         const std::size_t i = keyIndex(keys, k);
@@ -134,6 +245,7 @@ bool JsonDocumentReader::value(const Token& t) {
         expect(t, Token::Object, "an element object");
         loader_.beginElement(npos);
         elementKeys_ = 0;
+        elementReordered_ = false;
         stack_.push_back(State::Element);
         break;
     case State::ElementField:
@@ -337,6 +449,11 @@ template <class N> N JsonDocumentReader::integer(const Token& t) const {
 }
 
 bool JsonDocumentReader::end_object() {
+    if (holding_) {
+        if (heldDepth_ > 0)
+            return hold({Event::EndObject});
+        readHeld();
+    }
     switch (top()) {
     case State::Root:
         if (!has(rootKeys_, kElementsKey))
@@ -376,6 +493,8 @@ void JsonDocumentReader::commitProperty() {
 }
 
 bool JsonDocumentReader::end_array() {
+    if (holding_)
+        return hold({Event::EndArray});
     switch (top()) {
     case State::Entries:
         value_ = Value(property_->property.getType(), std::move(map_));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rk::ixo::io::detail {
@@ -16,21 +17,36 @@ class DocumentText;
 // objects close. Every event is checked against the place it comes in, so a foreign or hostile
 // document (deep nesting, wrong types anywhere) stops at its first event out of place.
 //
-// Keys later ones depend on come first, as the serializer writes them: "format" opens the root,
-// the header precedes "elements", and "class" precedes "properties".
+// Keys later ones depend on are read first: "format" opens the root, the header precedes
+// "elements", and "class" precedes "properties", as the serializer writes them. JSON objects are
+// unordered, so where another writer puts a key before one it depends on, the rest of that object
+// is held as it comes and read in that order once the object ends.
 class JsonDocumentReader : public nlohmann::json_sax<nlohmann::json> {
 public:
     JsonDocumentReader(ModelLoader& loader, const DocumentText& text) : loader_(loader), text_(text) {}
 
-    bool null() override { return value(Token{Token::Null}); }
-    bool boolean(bool b) override { return value(Token{Token::Bool, b}); }
-    bool number_integer(number_integer_t n) override { return value(Token{Token::Int, false, n}); }
-    bool number_unsigned(number_unsigned_t n) override { return value(Token{Token::UInt, false, 0, n}); }
-    bool number_float(number_float_t, const string_t&) override { return value(Token{Token::Float}); }
-    bool string(string_t& s) override { return value(Token{Token::String, false, 0, 0, &s}); }
+    bool null() override { return holding_ ? hold({Event::Null}) : value(Token{Token::Null}); }
+    bool boolean(bool b) override { return holding_ ? hold({Event::Bool, b}) : value(Token{Token::Bool, b}); }
+    bool number_integer(number_integer_t n) override {
+        return holding_ ? hold({Event::Int, false, n}) : value(Token{Token::Int, false, n});
+    }
+    bool number_unsigned(number_unsigned_t n) override {
+        return holding_ ? hold({Event::UInt, false, 0, n}) : value(Token{Token::UInt, false, 0, n});
+    }
+    bool number_float(number_float_t, const string_t&) override {
+        return holding_ ? hold({Event::Float}) : value(Token{Token::Float});
+    }
+    bool string(string_t& s) override {
+        return holding_ ? hold({Event::String, false, 0, 0, std::move(s)})
+                        : value(Token{Token::String, false, 0, 0, &s});
+    }
     bool binary(binary_t&) override { return value(Token{Token::Binary}); }
-    bool start_object(std::size_t) override { return value(Token{Token::Object}); }
-    bool start_array(std::size_t) override { return value(Token{Token::Array}); }
+    bool start_object(std::size_t) override {
+        return holding_ ? hold({Event::Object}) : value(Token{Token::Object});
+    }
+    bool start_array(std::size_t) override {
+        return holding_ ? hold({Event::Array}) : value(Token{Token::Array});
+    }
     bool key(string_t& k) override;
     bool end_object() override;
     bool end_array() override;
@@ -44,6 +60,17 @@ private:
         std::int64_t i = 0;
         std::uint64_t u = 0;
         std::string* s = nullptr;
+    };
+    // An event held for later, with its text.
+    struct Event {
+        enum Kind { Null, Bool, Int, UInt, Float, String, Object, Array, Key, EndObject, EndArray };
+        Event(Kind k, bool bit = false, std::int64_t n = 0, std::uint64_t un = 0, std::string text = {})
+            : kind(k), b(bit), i(n), u(un), s(std::move(text)) {}
+        Kind kind;
+        bool b;
+        std::int64_t i;
+        std::uint64_t u;
+        std::string s;
     };
     enum class State {
         Document,
@@ -64,6 +91,11 @@ private:
         Items,
         Done,
     };
+
+    bool comesEarly(const std::string& key) const;
+    bool hold(Event&& e);
+    void readHeld();
+    void replay(Event& e);
 
     bool value(const Token& t);
     void rootField(const Token& t);
@@ -105,6 +137,14 @@ private:
     std::vector<std::u16string> pair_;
     std::string hex_;
     bool hasHex_ = false;
+
+    // The rest of the object being held, and how deep in it the events are; whether the root's and
+    // the element's keys were read in order already, so that they are held only once.
+    bool holding_ = false;
+    std::vector<Event> held_;
+    int heldDepth_ = 0;
+    bool rootReordered_ = false;
+    bool elementReordered_ = false;
 };
 
 } // namespace rk::ixo::io::detail
