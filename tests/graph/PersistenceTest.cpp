@@ -497,6 +497,53 @@ TEST_F(StoredGraph, ALoadReachesTheStore) {
     }
 }
 
+// Our file with its elements the other way round, as another writer may put them: relationships
+// before their ends, elements before their files, shared properties before the items they are on.
+std::string withElementsReversed(const Format& format, const std::string& text) {
+    const bool xml = &format == &kXml;
+    const std::string start = xml ? "  <element " : "\n    {\n";
+    const std::string end = xml ? "  </element>\n" : "\n  ]\n}";
+    std::vector<std::size_t> starts;
+    for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
+        starts.push_back(at);
+    EXPECT_GT(starts.size(), 1u);
+    const std::size_t last = xml ? text.rfind(end) + end.size() : text.rfind(end);
+    std::vector<std::string> elements;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        // A JSON element ends before the comma that follows it.
+        const std::size_t to = i + 1 < starts.size() ? starts[i + 1] - (xml ? 0 : 1) : last;
+        elements.push_back(text.substr(starts[i], to - starts[i]));
+    }
+    std::string out = text.substr(0, starts.front());
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        out += (it == elements.rbegin() || xml ? "" : ",") + *it;
+    return out + text.substr(last);
+}
+
+TEST_F(StoredGraph, AFileWithItsElementsInAnotherOrderLoadsTheSameGraphAndStore) {
+    const std::string texts[] = {goodText(kXml), goodText(kJson)};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Format& format = *kFormats[i];
+        SCOPED_TRACE(format.name);
+        const std::u16string ours = pathFor(format, "ours");
+        writeFile(fs::path(ours), texts[i]);
+        const auto expected = newGraph();
+        ((*expected).*format.load)(ours);
+        const std::u16string theirs = pathFor(format, "theirs");
+        writeFile(fs::path(theirs), withElementsReversed(format, texts[i]));
+
+        ((*graph).*format.load)(theirs);
+        ASSERT_EQ(uuidOf(vesk::qrv::collectAllItems(model()).front()),
+                  uuidOf(vesk::qrv::collectAllItems(expected->getModel()).back()));
+        expectSameGraph(*expected, *graph);
+        graph.reset();
+        graph.reset(new Graph(store, false));
+        // A save loads whatever the store holds.
+        ((*graph).*format.save)(pathFor(format, "all"));
+        expectSameGraph(*expected, *graph);
+    }
+}
+
 // Writes fail once a file grows past the limit, as on a full disk.
 class FileSizeLimit {
 public:
