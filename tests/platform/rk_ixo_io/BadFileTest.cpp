@@ -32,6 +32,10 @@ std::string half(const std::string& text) {
     return text.substr(0, text.size() / 2);
 }
 
+std::string replaceFirst(std::string text, const std::string& what, const std::string& with) {
+    return text.replace(text.find(what), what.size(), with);
+}
+
 std::vector<BadFile> badFiles() {
     const std::string xp = xmlPair();
     const std::string jp = jsonPair();
@@ -130,6 +134,11 @@ std::vector<BadFile> badFiles() {
          "DuplicateElementUuid", "DuplicateElementUuid", "element 2", "element 2"},
         {"ElementWithoutClass", xml("<element uuid=\"" + kStorageUuid + "\"/>\n"),
          json("{\"uuid\": \"" + kStorageUuid + "\"}"), "MissingField", "MissingField", "", ""},
+        // Bytes that would read as UTF-8 in a file that says they are not: read so, they would change.
+        {"EncodingOtherThanUtf8",
+         replaceFirst(xmlPair(xmlProperty("Address", "String", "/\xC3\xA9")), "encoding=\"UTF-8\"",
+                      "encoding=\"ISO-8859-1\""),
+         std::string("\xFF\xFE{\0}\0", 6), "UnexpectedContent", "MalformedJson", "line 1", ""},
         {"UnexpectedContent", xml(xmlElement("vesk.ArtifactStorage", kStorageUuid, "<colour/>\n")),
          json("{\"class\": \"vesk.ArtifactStorage\", \"uuid\": \"" + kStorageUuid + "\", \"colour\": 1}"),
          "UnexpectedContent", "UnexpectedContent", "", ""},

@@ -174,6 +174,11 @@ TEST(XmlForms, ReadAsTheTextTheyStandFor) {
         {"CR line ends", replaceAll(plain, "\n", "\r")},
         {"single quotes", replaceAll(withAddress("/a&lt;&amp;&gt;&quot;'\nb"), "\"", "'")},
         {"a byte-order mark", "\xEF\xBB\xBF" + plain},
+        {"a declaration in other words",
+         replaceAll(plain, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                    "<?xml version='1.0'  encoding = 'utf-8' standalone='yes' ?>")},
+        {"no declaration", plain.substr(plain.find("?>") + 3)},
+        {"a declaration of US-ASCII", replaceAll(plain, "UTF-8", "US-ASCII")},
         {"a document type, comments and instructions",
          replaceAll(plain, "<model ", "<!DOCTYPE model [<!ENTITY x \"y\">]>\n<!-- c --><?pi x?><model ") +
              "<!-- after -->\n"},

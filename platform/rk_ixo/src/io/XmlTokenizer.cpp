@@ -137,7 +137,7 @@ bool XmlTokenizer::markup() {
     if (rest[1] == '/')
         return endTag();
     if (rest[1] == '?')
-        return passOver("<?", "?>");
+        return instruction();
     if (rest[1] != '!')
         return startTag();
     if (rest.starts_with("<!--"))
@@ -283,6 +283,41 @@ void XmlTokenizer::found(std::string_view s, std::size_t at) {
         deliver([&] { events_.text(s, at); });
     else if (!isSpace(s))
         misplaced(at, "text outside the root element");
+}
+
+// Passed over, but for the encoding an XML declaration names: the text is read as UTF-8, so a file
+// in another encoding is refused rather than misread.
+bool XmlTokenizer::instruction() {
+    const std::size_t at = offset(position_);
+    const std::string_view rest(buffer_.get() + position_, size_ - position_);
+    const std::size_t close = rest.find("?>", 2);
+    if (close == std::string_view::npos || hadRoot_ || rest.size() < 6 || !rest.starts_with("<?xml") ||
+        !isSpace(rest[5]))
+        return passOver("<?", "?>");
+    const std::string_view declaration = rest.substr(5, close - 5);
+    const std::size_t name = declaration.find("encoding");
+    if (name != std::string_view::npos) {
+        std::size_t i = name + 8;
+        while (i < declaration.size() && (isSpace(declaration[i]) || declaration[i] == '='))
+            ++i;
+        if (i < declaration.size() && (declaration[i] == '"' || declaration[i] == '\'')) {
+            const std::size_t end = declaration.find(declaration[i], i + 1);
+            const std::string_view encoding =
+                declaration.substr(i + 1, end == std::string_view::npos ? 0 : end - i - 1);
+            // US-ASCII is UTF-8 too.
+            const auto named = [&](std::string_view known) {
+                return encoding.size() == known.size() &&
+                       std::equal(encoding.begin(), encoding.end(), known.begin(), [](char a, char b) {
+                           return static_cast<char>(a >= 'A' && a <= 'Z' ? a + 32 : a) == b;
+                       });
+            };
+            if (!named("utf-8") && !named("us-ascii"))
+                loader_.failInText<msg::UnexpectedContent>(at, "the encoding \"" + std::string(encoding) +
+                                                                   "\", where the file is read as UTF-8");
+        }
+    }
+    position_ += close + 2;
+    return true;
 }
 
 bool XmlTokenizer::passOver(std::string_view opening, std::string_view closing) {

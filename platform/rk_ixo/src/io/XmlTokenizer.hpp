@@ -15,7 +15,8 @@ class ModelLoader;
 // Streams an XML document's elements and texts to its events, reading the file a piece at a time,
 // so that a load holds no more of the text than the construct being read. The five predefined
 // entities and character references are decoded (other references are kept as they are written),
-// line ends read as LF, and comments, processing instructions and a document type are passed over.
+// line ends read as LF, and comments, processing instructions and a document type are passed over;
+// an XML declaration naming an encoding other than UTF-8 is refused.
 // rkx:io:MalformedXml when the text is not well-formed, rkx:io:TruncatedFile when it ends early.
 class XmlTokenizer {
 public:
@@ -51,6 +52,7 @@ private:
     bool endTag();
     bool text();
     void found(std::string_view s, std::size_t at);
+    bool instruction();
     bool passOver(std::string_view opening, std::string_view closing);
     bool cdata();
     bool doctype();
