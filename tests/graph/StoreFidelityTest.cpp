@@ -192,6 +192,62 @@ TEST_F(StoreFidelity, ALoadedFileIsExactlyWhatTheStoreHoldsAfterwards) {
     sqlite3_close(db);
 }
 
+// What another program may leave of a store it worked on: pages of another size, rows written back
+// in another order, its log in another mode. The graph over it answers as before.
+TEST_F(StoreFidelity, AStoreRewrittenByAnotherProgramAnswersAsBefore) {
+    const auto ws = storage("ws");
+    const auto a = file(u"/p/a.mdl", ws);
+    const auto b = file(u"/p/b.mdl", ws);
+    const auto e1 = element(u"e1", a);
+    const auto e2 = element(u"e2", a);
+    draw(a, R::CONTAINS, e2);
+    draw(a, R::CONTAINS, e1);
+    draw(e1, R::TRACES, b);
+    draw(task("T"), R::DERIVES, a);
+    const auto owner = graph->addSharedProperty(foreignProperty("owner", u"ann"));
+    graph->linkSharedProperty(owner, e2);
+    graph->linkSharedProperty(owner, b);
+    factory::createRelationshipToFile(e1, R::REQUIRES, u"/p/b.mdl", u"port", {{u"kind", u"in"}})
+        .createIntoGraph(*graph);
+    const auto answers = [&] {
+        const std::u16string saved = (dir / "answers.json").u16string();
+        graph->saveAsJson(saved); // loads every stored element
+        const std::string text = readFile(fs::path(saved));
+        return text.substr(text.find("\"elements\""));
+    };
+    const std::string before = answers();
+    const struct {
+        const char* label;
+        const char* sql;
+    } rewrites[] = {
+        {"vacuumed into smaller pages", "PRAGMA journal_mode=DELETE; PRAGMA page_size=512; VACUUM;"},
+        {"vacuumed into larger pages", "PRAGMA journal_mode=DELETE; PRAGMA page_size=65536; VACUUM;"},
+        {"rows written back the other way round",
+         "CREATE TEMP TABLE e AS SELECT * FROM zel_elements; DELETE FROM zel_elements; "
+         "INSERT INTO zel_elements SELECT * FROM e ORDER BY seq DESC; "
+         "CREATE TEMP TABLE l AS SELECT * FROM zel_links; DELETE FROM zel_links; "
+         "INSERT INTO zel_links SELECT * FROM l ORDER BY rowid DESC; VACUUM;"},
+        {"its log left in rollback mode", "PRAGMA journal_mode=DELETE;"},
+    };
+    for (const auto& rewrite : rewrites) {
+        SCOPED_TRACE(rewrite.label);
+        graph.reset();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(fs::path(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, rewrite.sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+        sqlite3_free(error);
+        sqlite3_close(db);
+        for (const bool readOnly : {true, false}) {
+            reopen(readOnly);
+            EXPECT_EQ(answers(), before) << (readOnly ? "reading" : "writing");
+        }
+        const auto found = graph->getArtifactByAddress(u"e1", u"/p/a.mdl", "ws");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(graph->getContainer(found), graph->getArtifactByAddress(u"/p/a.mdl", "ws"));
+    }
+}
+
 TEST_F(StoreFidelity, ARefusedOpenLeavesNoSideFiles) {
     storage("ws");
     for (int i = 0; i < 200; ++i)
