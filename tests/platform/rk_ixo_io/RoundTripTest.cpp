@@ -182,6 +182,10 @@ TEST(XmlForms, ReadAsTheTextTheyStandFor) {
         {"a document type, comments and instructions",
          replaceAll(plain, "<model ", "<!DOCTYPE model [<!ENTITY x \"y\">]>\n<!-- c --><?pi x?><model ") +
              "<!-- after -->\n"},
+        {"a document type whose subset holds quotes in comments and instructions",
+         replaceAll(
+             plain, "<model ",
+             "<!DOCTYPE model [\n<!-- the model's own -->\n<?note \"?>\n<!ENTITY x \"y\">\n]>\n<model ")},
         {"space inside the tags",
          replaceAll(replaceAll(plain, "\">", "\" >"), "</property>", "</property >")},
     };

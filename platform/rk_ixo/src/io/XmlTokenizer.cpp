@@ -360,17 +360,25 @@ bool XmlTokenizer::cdata() {
     return true;
 }
 
-// To its '>', past quoted texts and an internal subset in brackets.
+// To its '>', past quoted texts and an internal subset in brackets, whose comments and
+// instructions may hold quotes of their own.
 bool XmlTokenizer::doctype() {
     const std::size_t at = offset(position_);
     if (hadRoot_)
         malformed(at, "a document type after the root element");
+    const std::string_view rest(buffer_.get(), size_);
     char quote = 0;
     int depth = 0;
     for (std::size_t i = position_ + 9; i < size_; ++i) {
         const char c = buffer_[i];
         if (quote != 0) {
             quote = c == quote ? '\0' : quote;
+        } else if (depth > 0 && (rest.substr(i, 4) == "<!--" || rest.substr(i, 2) == "<?")) {
+            const bool comment = rest[i + 1] == '!';
+            const std::size_t close = rest.find(comment ? "-->" : "?>", i + (comment ? 4 : 2));
+            if (close == std::string_view::npos)
+                break;
+            i = close + (comment ? 2 : 1);
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '[') {
