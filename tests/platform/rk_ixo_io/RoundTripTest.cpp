@@ -153,11 +153,12 @@ TEST_P(RoundTrip, AFileOfManyPiecesComesBackWhole) {
 }
 
 // What other writers of XML may use where ours writes plain text: each document's artifact has the
-// address "/a<&>\"'\nb".
+// address "/a<&>\"'\nb" and a smiling face.
 TEST(XmlForms, ReadAsTheTextTheyStandFor) {
     using namespace doc;
-    const auto withAddress = [](const std::string& address) {
-        return xmlPair(xmlProperty("Address", "String", address));
+    // Ending in a character outside the basic plane, as it is or as a reference.
+    const auto withAddress = [](const std::string& address, const std::string& last = "\xF0\x9F\x98\x80") {
+        return xmlPair(xmlProperty("Address", "String", address + last));
     };
     const auto replaceAll = [](std::string s, const std::string& from, const std::string& to) {
         for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -167,7 +168,8 @@ TEST(XmlForms, ReadAsTheTextTheyStandFor) {
     const std::string plain = withAddress("/a&lt;&amp;&gt;\"'\nb");
     const std::pair<const char*, std::string> forms[] = {
         {"entities", withAddress("/a&lt;&amp;&gt;&quot;&apos;\nb")},
-        {"character references", withAddress("&#47;a&#x3C;&#38;>\"'&#10;b")},
+        {"character references", withAddress("&#47;a&#x3C;&#38;>\"'&#10;b", "&#x1F600;")},
+        {"decimal character references", withAddress("&#47;a&#60;&#38;>\"'&#10;b", "&#128512;")},
         {"a CDATA section", withAddress("/a<![CDATA[<&>\"']]>\nb")},
         {"comments inside the text", withAddress("/a&lt;<!-- x -->&amp;&gt;\"'<!---->\nb")},
         {"CR LF line ends", replaceAll(plain, "\n", "\r\n")},
@@ -197,7 +199,8 @@ TEST(XmlForms, ReadAsTheTextTheyStandFor) {
         Model m;
         ASSERT_NO_THROW(m = load(xmlFormat(), path));
         ASSERT_EQ(m->size(), 2u);
-        EXPECT_EQ(vesk::handle_cast<vesk::Artifact>(elementsOf(m)[1])->getAddress(), u"/a<&>\"'\nb");
+        EXPECT_EQ(vesk::handle_cast<vesk::Artifact>(elementsOf(m)[1])->getAddress(),
+                  u"/a<&>\"'\nb\U0001F600");
     }
 }
 
