@@ -497,27 +497,45 @@ TEST_F(StoredGraph, ALoadReachesTheStore) {
     }
 }
 
-// Our file with its elements the other way round, as another writer may put them: relationships
-// before their ends, elements before their files, shared properties before the items they are on.
-std::string withElementsReversed(const Format& format, const std::string& text) {
-    const bool xml = &format == &kXml;
-    const std::string start = xml ? "  <element " : "\n    {\n";
-    const std::string end = xml ? "  </element>\n" : "\n  ]\n}";
+// The parts of `text` that begin with `start`, up to `last`, the other way round; a JSON part ends
+// before the comma that follows it.
+std::string reversedParts(const std::string& text, const std::string& start, std::size_t last, bool commas) {
     std::vector<std::size_t> starts;
-    for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
+    for (std::size_t at = text.find(start); at != std::string::npos && at < last;
+         at = text.find(start, at + 1))
         starts.push_back(at);
-    EXPECT_GT(starts.size(), 1u);
-    const std::size_t last = xml ? text.rfind(end) + end.size() : text.rfind(end);
-    std::vector<std::string> elements;
+    if (starts.empty())
+        return text;
+    std::vector<std::string> parts;
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        // A JSON element ends before the comma that follows it.
-        const std::size_t to = i + 1 < starts.size() ? starts[i + 1] - (xml ? 0 : 1) : last;
-        elements.push_back(text.substr(starts[i], to - starts[i]));
+        const std::size_t to = i + 1 < starts.size() ? starts[i + 1] - (commas ? 1 : 0) : last;
+        parts.push_back(text.substr(starts[i], to - starts[i]));
     }
     std::string out = text.substr(0, starts.front());
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
-        out += (it == elements.rbegin() || xml ? "" : ",") + *it;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        out += (it == parts.rbegin() || !commas ? "" : ",") + *it;
     return out + text.substr(last);
+}
+
+// Our file with its elements, and the properties of each, the other way round, as another writer
+// may put them: relationships before their ends, elements before their files, shared properties
+// before the items they are on, references before the addresses.
+std::string withElementsReversed(const Format& format, const std::string& text) {
+    const bool xml = &format == &kXml;
+    const std::string elementEnd = xml ? "  </element>\n" : "\n      }";
+    std::string elements;
+    std::size_t at = 0;
+    // Each element's properties first, then the elements.
+    for (std::size_t end = text.find(elementEnd); end != std::string::npos;
+         end = text.find(elementEnd, at + 1)) {
+        const std::string element = text.substr(at, end - at);
+        elements += reversedParts(element, xml ? "    <property " : "\n        \"", element.size(), !xml);
+        at = end;
+    }
+    elements += text.substr(at);
+    EXPECT_NE(elements, text);
+    const std::size_t last = xml ? elements.rfind("  </element>\n") + 13 : elements.rfind("\n  ]\n}");
+    return reversedParts(elements, xml ? "  <element " : "\n    {\n", last, !xml);
 }
 
 TEST_F(StoredGraph, AFileWithItsElementsInAnotherOrderLoadsTheSameGraphAndStore) {
