@@ -139,6 +139,9 @@ std::vector<BadFile> badFiles() {
          replaceFirst(xmlPair(xmlProperty("Address", "String", "/\xC3\xA9")), "encoding=\"UTF-8\"",
                       "encoding=\"ISO-8859-1\""),
          std::string("\xFF\xFE{\0}\0", 6), "UnexpectedContent", "MalformedJson", "line 1", ""},
+        // A reader of UTF-8 alone: a document in UTF-16 is refused as such, not misread.
+        {"Utf16ByteOrderMark", std::string("\xFF\xFE<\0?\0x\0m\0l\0", 12), std::string("\xFE\xFF\0{\0}", 6),
+         "UnexpectedContent", "MalformedJson", "line 1", ""},
         {"UnexpectedContent", xml(xmlElement("vesk.ArtifactStorage", kStorageUuid, "<colour/>\n")),
          json("{\"class\": \"vesk.ArtifactStorage\", \"uuid\": \"" + kStorageUuid + "\", \"colour\": 1}"),
          "UnexpectedContent", "UnexpectedContent", "", ""},

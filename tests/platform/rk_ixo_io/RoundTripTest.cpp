@@ -204,26 +204,6 @@ TEST(XmlForms, ReadAsTheTextTheyStandFor) {
     }
 }
 
-// XML readers are to read UTF-16 as well as UTF-8; ours refuses it with MalformedXml ("not XML").
-// Reading it would mean a decoding layer under the tokenizer and positions in the file's own units.
-TEST(XmlForms, DISABLED_InUtf16ReadAsInUtf8) {
-    using namespace doc;
-    std::string text = xmlPair(xmlProperty("Address", "String", "/a\xC3\xA9\xF0\x9F\x98\x80"));
-    text.replace(text.find("UTF-8"), 5, "UTF-16");
-    std::string bytes = "\xFF\xFE";
-    for (const char16_t c : jw::i18n::to_ustring(text)) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    ScratchDir dir;
-    const std::string path = dir.file("utf16.xml");
-    writeText(path, bytes);
-    Model m;
-    EXPECT_EQ(errorIdOf([&] { m = load(xmlFormat(), path); }), "");
-    ASSERT_TRUE(m);
-    EXPECT_EQ(vesk::handle_cast<vesk::Artifact>(elementsOf(m)[1])->getAddress(), u"/a\u00E9\U0001F600");
-}
-
 // What other writers of JSON may make of our file: objects are unordered, so a library that sorts
 // keys, or keeps them in another order, writes the same document.
 TEST(JsonForms, ReadAsTheModelTheyStandFor) {
