@@ -43,12 +43,13 @@ bool Graph::removeContained(const vesk::Item& given) {
         else
             removeRelationship(r);
     }
+    // Retired once gone: an item the store refuses to destroy stays whole, and stays indexed.
+    if (belongsToGraph(item))
+        item->destroy();
     if (artifact)
         artifactIndex->tombstone(id, item);
     else if (evidence)
         taskEvidenceIndex->tombstone(id, item);
-    if (belongsToGraph(item))
-        item->destroy();
     transaction.commit();
     return true;
 }
@@ -63,9 +64,9 @@ bool Graph::removeTaskEvidence(const vesk::TaskEvidence& given) {
         removeRelationship(r);
     for (const vesk::Relationship& r : evidence->getOutgoingRelationships().toVector())
         removeRelationship(r);
-    taskEvidenceIndex->tombstone(id, evidence);
     if (belongsToGraph(evidence))
         evidence->destroy();
+    taskEvidenceIndex->tombstone(id, evidence);
     return true;
 }
 
@@ -87,8 +88,8 @@ bool Graph::removeStorage(const vesk::ArtifactStorage& given) {
     const boost::uuids::uuid id = storage->getId();
     for (const vesk::Artifact& file : storage->getArtifacts())
         removeArtifact(file);
-    storageIndex->tombstone(id, storage);
     storage->destroy();
+    storageIndex->tombstone(id, storage);
     return true;
 }
 
@@ -97,8 +98,9 @@ bool Graph::removeSharedProperty(const vesk::SharedProperty& given) {
     const vesk::SharedProperty property = given; // NOLINT(performance-unnecessary-copy-initialization)
     if (!belongsToGraph(property))
         return false;
-    sharedPropertyIndex->tombstone(property->getId(), property);
+    const boost::uuids::uuid id = property->getId();
     property->destroy();
+    sharedPropertyIndex->tombstone(id, property);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -223,6 +225,50 @@ TEST_F(RemovalTest, RemovingASharedPropertyEndsItsAssociations) {
     EXPECT_FALSE(live(prop));
     EXPECT_TRUE(tombstoned(graph->getSharedPropertyIndex(), id));
     EXPECT_TRUE(F->getSharedProperties().empty());
+}
+
+// A store that can no longer write refuses to destroy what it is told of.
+class RefusingRemoval : public StoreStandIn {
+public:
+    void elementDestroyed(const rk::ixo::ModelElementImpl& e) override {
+        if (refused.count(&e) != 0)
+            throw std::runtime_error("store refuses");
+    }
+    std::set<const rk::ixo::ModelElementImpl*> refused;
+};
+
+// The refused item stays whole in the model, and so it stays the graph's item for its id: a
+// tombstone would hide it, and let a second copy in under the same id.
+TEST_F(RemovalTest, AnItemTheStoreRefusesToRemoveIsStillFoundByItsId) {
+    auto store = std::make_shared<RefusingRemoval>();
+    model()->attachDataSource(store, 2, 1, 0);
+    const auto other = storage("other");
+    const auto prop = graph->addSharedProperty(foreignProperty("owner", u"me"));
+    draw(G, R::CONTAINS, H);
+    const struct {
+        const char* name;
+        ModelElement refused;
+        std::function<bool()> remove;
+        std::function<ModelElement()> found;
+    } cases[] = {
+        {"artifact", E3, [&] { return graph->removeArtifact(E3); },
+         [&] { return graph->getArtifactByAddress(u"e3", u"/p/f.mdl", "ws"); }},
+        {"artifact a containment takes", H, [&] { return graph->removeArtifact(G); },
+         [&] { return graph->getArtifactByAddress(u"h", u"/p/g.mdl", "ws"); }},
+        {"task evidence", U, [&] { return graph->removeTaskEvidence(U); },
+         [&] { return graph->getTaskEvidenceByCustomId("sim", "U"); }},
+        {"storage", other, [&] { return graph->removeStorage(other); },
+         [&] { return graph->getStorageByCustomId("other"); }},
+        {"shared property", prop, [&] { return graph->removeSharedProperty(prop); },
+         [&] { return *graph->getSharedPropertyIndex().findById(prop->getId()); }},
+    };
+    for (const auto& c : cases) {
+        store->refused = {c.refused.get()};
+        EXPECT_THROW(c.remove(), std::runtime_error) << c.name;
+        EXPECT_TRUE(live(c.refused)) << c.name;
+        EXPECT_EQ(c.found(), c.refused) << c.name;
+    }
+    EXPECT_EQ(graph->getArtifactByAddress(u"/p/g.mdl", "ws"), G);
 }
 
 // Two items under one id: only the one the index holds is the graph's item for that id.
