@@ -226,9 +226,7 @@ void Graph::changeSharedProperty(const vesk::SharedProperty& given, const std::s
         refuseId(id);
     property->setName(name);
     property->setValue(value);
-    sharedPropertyIndex->tombstone(property->getId(), property);
-    property->setId(id);
-    sharedPropertyIndex->add(property);
+    rekey(*sharedPropertyIndex, property, id);
 }
 
 } // namespace vesk::qrv

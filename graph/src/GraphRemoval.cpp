@@ -127,15 +127,9 @@ vesk::Artifact Graph::moveArtifact(const vesk::Artifact& given, const vesk::Arti
         file->setAddress(newAddress);
     if (newStorage)
         file->setStorage(newStorage);
-    artifactIndex->tombstone(file->getId(), file);
-    file->setId(id);
-    artifactIndex->add(file);
-    for (const vesk::Artifact& element : getAllElementsOf(file)) {
-        const boost::uuids::uuid elementId = vesk::Artifact::createElementId(element->getAddress(), id);
-        artifactIndex->tombstone(element->getId(), element);
-        element->setId(elementId);
-        artifactIndex->add(element);
-    }
+    rekey(*artifactIndex, file, id);
+    for (const vesk::Artifact& element : getAllElementsOf(file))
+        rekey(*artifactIndex, element, vesk::Artifact::createElementId(element->getAddress(), id));
     for (const vesk::Slot& slot : slots)
         if (slot->getParentAddressResolutionStrategy() == vesk::ResolutionType::FILE_PATH)
             moveSlot(slot, file->getAddress(), std::u16string());

@@ -13,4 +13,17 @@ template <class T> T liveEntry(const T* entry) {
     return entry != nullptr && isLiveHandle(*entry) ? *entry : T();
 }
 
+// Moves the item's entry to a new id. The model keeps an id that its store refused to take, so the
+// entry follows whatever id the item carries afterwards, also when setting it failed.
+template <class Index, class T, class Id> void rekey(Index& index, const T& item, const Id& id) {
+    index.tombstone(item->getId(), item);
+    try {
+        item->setId(id);
+    } catch (...) {
+        index.add(item);
+        throw;
+    }
+    index.add(item);
+}
+
 } // namespace vesk::qrv

@@ -1,4 +1,5 @@
 #include "EditingFixture.hpp"
+#include "StoreStandIn.hpp"
 
 #include <vesk/utils/LogArgNames.hpp>
 #include <vesk/utils/LoggerConfig.hpp>
@@ -430,6 +431,22 @@ TEST_F(AddingTest, ChangingASharedPropertyReKeysItUnlessAnotherHasTheNewNameAndV
     EXPECT_EQ(prop->getId(), newId);
     EXPECT_EQ(*index.findById(newId), prop);
     EXPECT_TRUE(tombstoned(index, oldId));
+}
+
+// The model keeps the new id that the store refused to take: the index follows it, also where a
+// removed property had left a tombstone, so the property cannot be added a second time.
+TEST_F(AddingTest, AChangeWhoseNewIdTheStoreRefusesStillIndexesThePropertyUnderTheIdItCarries) {
+    auto store = std::make_shared<RefusingStore>();
+    model()->attachDataSource(store, 2, 1, 0);
+    graph->removeSharedProperty(graph->addSharedProperty(foreignProperty("holder", u"you")));
+    const auto prop = graph->addSharedProperty(foreignProperty("owner", u"me"));
+    const Uuid newId = vesk::SharedProperty::createId("holder", u"you");
+    store->refusedChange = u"Id";
+    EXPECT_THROW(graph->changeSharedProperty(prop, "holder", u"you"), std::runtime_error);
+    store->refusedChange.clear();
+    ASSERT_EQ(prop->getId(), newId);
+    EXPECT_EQ(*graph->getSharedPropertyIndex().findById(newId), prop);
+    EXPECT_EQ(raised([&] { graph->addSharedProperty(foreignProperty("holder", u"you")); }), notUnique(newId));
 }
 
 TEST_F(AddingTest, ChangingAPropertyThatRepeatsAnotherOnesIdLeavesTheOtherIndexed) {

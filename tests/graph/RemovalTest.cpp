@@ -4,8 +4,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -227,20 +225,10 @@ TEST_F(RemovalTest, RemovingASharedPropertyEndsItsAssociations) {
     EXPECT_TRUE(F->getSharedProperties().empty());
 }
 
-// A store that can no longer write refuses to destroy what it is told of.
-class RefusingRemoval : public StoreStandIn {
-public:
-    void elementDestroyed(const rk::ixo::ModelElementImpl& e) override {
-        if (refused.count(&e) != 0)
-            throw std::runtime_error("store refuses");
-    }
-    std::set<const rk::ixo::ModelElementImpl*> refused;
-};
-
 // The refused item stays whole in the model, and so it stays the graph's item for its id: a
 // tombstone would hide it, and let a second copy in under the same id.
 TEST_F(RemovalTest, AnItemTheStoreRefusesToRemoveIsStillFoundByItsId) {
-    auto store = std::make_shared<RefusingRemoval>();
+    auto store = std::make_shared<RefusingStore>();
     model()->attachDataSource(store, 2, 1, 0);
     const auto other = storage("other");
     const auto prop = graph->addSharedProperty(foreignProperty("owner", u"me"));
@@ -263,7 +251,7 @@ TEST_F(RemovalTest, AnItemTheStoreRefusesToRemoveIsStillFoundByItsId) {
          [&] { return *graph->getSharedPropertyIndex().findById(prop->getId()); }},
     };
     for (const auto& c : cases) {
-        store->refused = {c.refused.get()};
+        store->refusedDestruction = {c.refused.get()};
         EXPECT_THROW(c.remove(), std::runtime_error) << c.name;
         EXPECT_TRUE(live(c.refused)) << c.name;
         EXPECT_EQ(c.found(), c.refused) << c.name;
@@ -483,6 +471,20 @@ TEST_F(RemovalTest, AMoveOntoTheIdOfAFileDestroyedInTheModelMovesTheFile) {
     EXPECT_EQ(graph->moveArtifact(F, vesk::ArtifactStorage(), u"/p/gone.mdl"), F);
     EXPECT_EQ(F->getAddress(), u"/p/gone.mdl");
     EXPECT_EQ(graph->getArtifactByAddress(u"/p/gone.mdl", "ws"), F);
+}
+
+// The model keeps an id the store refused to take: the index follows the model, also where the
+// new id held a tombstone, so that the file is found where it now is and not made there again.
+TEST_F(RemovalTest, AMoveWhoseNewIdTheStoreRefusesStillIndexesTheFileUnderTheIdItCarries) {
+    auto store = std::make_shared<RefusingStore>();
+    model()->attachDataSource(store, 2, 1, 0);
+    graph->removeArtifact(file(u"/p/k.mdl", ws));
+    store->refusedChange = u"Id";
+    EXPECT_THROW(graph->moveArtifact(F, vesk::ArtifactStorage(), u"/p/k.mdl"), std::runtime_error);
+    store->refusedChange.clear();
+    ASSERT_EQ(F->getId(), vesk::Artifact::createFileId(u"/p/k.mdl", ws->getId()));
+    EXPECT_EQ(graph->getArtifactByAddress(u"/p/k.mdl", "ws"), F);
+    EXPECT_EQ(graph->try_createArtifact(u"/p/k.mdl", ws), std::make_pair(F, false));
 }
 
 TEST_F(RemovalTest, AMoveReKeysTheFileAndItsElementsAndTakesItsFilePathSlotsAlong) {

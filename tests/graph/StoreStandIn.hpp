@@ -9,7 +9,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace vesk::qrv::test {
@@ -54,6 +56,22 @@ public:
     }
 
     void detach() override { detached = true; }
+};
+
+// A store that can no longer write: it refuses to destroy the elements it is told of, and to change
+// the property of that name on any element, as a full disk refuses the next write.
+class RefusingStore : public StoreStandIn {
+public:
+    void elementDestroyed(const rk::ixo::ModelElementImpl& e) override {
+        if (refusedDestruction.count(&e) != 0)
+            throw std::runtime_error("store refuses");
+    }
+    void elementChanged(const rk::ixo::ModelElementImpl&, const rk::ixo::meta::Property& p) override {
+        if (p.getName() == refusedChange)
+            throw std::runtime_error("store refuses");
+    }
+    std::set<const rk::ixo::ModelElementImpl*> refusedDestruction;
+    std::u16string refusedChange;
 };
 
 } // namespace vesk::qrv::test
