@@ -139,6 +139,17 @@ TEST(LatestResult, BadExportStampInATieFails) {
     }
 }
 
+// Not settled: whether a query that fails keeps in the cache what its sub-queries stored before the
+// failure. Disabled until it is; enabled, it expects the stricter answer, the cache as it was before
+// the call, so that a test case added since is found by the sub-query.
+TEST(LatestResult, DISABLED_AFailingQueryLeavesTheCacheAsItWasBeforeIt) {
+    LatestResult fresh;
+    fresh.add({{onTestDay(10), 7, u"100"}, {onTestDay(10), 7, u"12x"}});
+    EXPECT_THROW(fresh.latest(fresh.top), boost::bad_lexical_cast);
+    fresh.testCase("u");
+    EXPECT_EQ(rowsOf(*ask(fresh.graph, u"SELECT_UnitTestCases", fresh.top)), (Rows{{"t"}, {"u"}}));
+}
+
 // A result recorded as a file of its own has no parent: its own file's time counts.
 TEST_F(OneTestCase, ResultThatIsAFileUsesItsOwnTime) {
     const Artifact older = resultFile("older.mldatx", onTestDay(10));
