@@ -46,8 +46,7 @@ vesk::ArtifactStorage Graph::addStorage(const vesk::ArtifactStorage& storage) {
     if (liveEntry(storageIndex->findById(id)))
         refuseId(id);
     vesk::ArtifactStorage copy = storage->copyInto(model);
-    copy->setId(id);
-    storageIndex->add(copy);
+    keyAndIndex(*storageIndex, copy, id);
     return copy;
 }
 
@@ -76,8 +75,7 @@ vesk::Artifact Graph::addArtifact(const vesk::Artifact& artifact) {
         artifactIndex->throwIfNotUniqueId(id);
         copy = artifact->copyElementInto(model, parent);
     }
-    copy->setId(id);
-    artifactIndex->add(copy);
+    keyAndIndex(*artifactIndex, copy, id);
     return copy;
 }
 
@@ -89,8 +87,7 @@ vesk::TaskEvidence Graph::addTaskEvidence(const vesk::TaskEvidence& evidence) {
     if (liveEntry(taskEvidenceIndex->findById(id)))
         refuseId(id);
     vesk::TaskEvidence copy = evidence->copyInto(model);
-    copy->setId(id);
-    taskEvidenceIndex->add(copy);
+    keyAndIndex(*taskEvidenceIndex, copy, id);
     return copy;
 }
 
@@ -102,8 +99,7 @@ vesk::SharedProperty Graph::addSharedProperty(const vesk::SharedProperty& proper
     if (liveEntry(sharedPropertyIndex->findById(id)))
         refuseId(id);
     vesk::SharedProperty copy = property->copyInto(model);
-    copy->setId(id);
-    sharedPropertyIndex->add(copy);
+    keyAndIndex(*sharedPropertyIndex, copy, id);
     return copy;
 }
 

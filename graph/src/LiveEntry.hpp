@@ -13,10 +13,9 @@ template <class T> T liveEntry(const T* entry) {
     return entry != nullptr && isLiveHandle(*entry) ? *entry : T();
 }
 
-// Moves the item's entry to a new id. The model keeps an id that its store refused to take, so the
-// entry follows whatever id the item carries afterwards, also when setting it failed.
-template <class Index, class T, class Id> void rekey(Index& index, const T& item, const Id& id) {
-    index.tombstone(item->getId(), item);
+// Gives the item its id and indexes it under that id. The model keeps an id that its store refused
+// to take, so the entry follows whatever id the item carries afterwards, also when setting it failed.
+template <class Index, class T, class Id> void keyAndIndex(Index& index, const T& item, const Id& id) {
     try {
         item->setId(id);
     } catch (...) {
@@ -24,6 +23,12 @@ template <class Index, class T, class Id> void rekey(Index& index, const T& item
         throw;
     }
     index.add(item);
+}
+
+// Moves the item's entry to a new id.
+template <class Index, class T, class Id> void rekey(Index& index, const T& item, const Id& id) {
+    index.tombstone(item->getId(), item);
+    keyAndIndex(index, item, id);
 }
 
 } // namespace vesk::qrv

@@ -173,6 +173,82 @@ TEST_F(AddingTest, AnIdWhoseItemWasRemovedTakesANewItem) {
     }
 }
 
+// A copy keeps in the model the id that its store refused to take: it is indexed under it, also
+// where a removed item had left a tombstone, and a second add of the same item is refused.
+TEST_F(AddingTest, AnAddWhoseIdTheStoreRefusesStillIndexesTheCopy) {
+    auto store = std::make_shared<RefusingStore>();
+    model()->attachDataSource(store, 2, 1, 0);
+    const auto ws = storage("ws");
+    file(u"/p/a.mdl", ws);
+    // Made without ids of their own, so that each copy's id changes when the graph sets it; the
+    // storage and the file they are found under carry the graph's ids.
+    const auto foreignWs = foreignStorage("ws");
+    const auto foreignA = foreignFile(u"/p/a.mdl", foreignWs);
+    const struct {
+        const char* name;
+        std::function<ModelElement()> add;
+        std::function<void()> remove;
+        std::function<ModelElement()> lookup;
+    } cases[] = {
+        {"storage",
+         [&] {
+             return graph->addStorage(
+                 vesk::ArtifactStorage::Builder(elsewhere).doSetCustomId("tmp").create());
+         },
+         [&] { graph->removeStorage(graph->getStorageByCustomId("tmp")); },
+         [&] { return graph->getStorageByCustomId("tmp"); }},
+        {"file",
+         [&] {
+             return graph->addArtifact(vesk::Artifact::Builder(elsewhere)
+                                           .doSetAddress(u"/p/b.mdl")
+                                           .doSetStorage(foreignWs)
+                                           .create());
+         },
+         [&] { graph->removeArtifact(graph->getArtifactByAddress(u"/p/b.mdl", "ws")); },
+         [&] { return graph->getArtifactByAddress(u"/p/b.mdl", "ws"); }},
+        {"element",
+         [&] {
+             return graph->addArtifact(vesk::Artifact::Builder(elsewhere)
+                                           .doSetAddress(u"blk")
+                                           .doSetParentArtifact(foreignA)
+                                           .create());
+         },
+         [&] { graph->removeArtifact(graph->getArtifactByAddress(u"blk", u"/p/a.mdl", "ws")); },
+         [&] { return graph->getArtifactByAddress(u"blk", u"/p/a.mdl", "ws"); }},
+        {"task evidence",
+         [&] {
+             return graph->addTaskEvidence(
+                 vesk::TaskEvidence::Builder(elsewhere).doSetType("sim").doSetCustomId("run-1").create());
+         },
+         [&] { graph->removeTaskEvidence(graph->getTaskEvidenceByCustomId("sim", "run-1")); },
+         [&] { return graph->getTaskEvidenceByCustomId("sim", "run-1"); }},
+        {"shared property",
+         [&] {
+             return graph->addSharedProperty(
+                 vesk::SharedProperty::Builder(elsewhere).doSetName("owner").doSetValue(u"me").create());
+         },
+         [&] {
+             graph->removeSharedProperty(
+                 *graph->getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me")));
+         },
+         [&] {
+             return *graph->getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.add();
+        c.remove();
+        ASSERT_FALSE(c.lookup());
+        store->refusedChange = u"Id";
+        EXPECT_THROW(c.add(), std::runtime_error);
+        store->refusedChange.clear();
+        const ModelElement copy = c.lookup();
+        EXPECT_TRUE(graph->belongsToGraph(copy));
+        EXPECT_EQ(raised([&] { c.add(); }).errorId, "vesk:qrvmsg:UniquenessConstraintViolation");
+    }
+}
+
 TEST_F(AddingTest, TryCreateMakesAnItemOnceAndThenGivesItBack) {
     const auto ws = storage("ws");
     const auto mdl = file(u"/p/a.mdl", ws);
