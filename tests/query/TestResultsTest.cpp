@@ -139,15 +139,22 @@ TEST(LatestResult, BadExportStampInATieFails) {
     }
 }
 
-// Not settled: whether a query that fails keeps in the cache what its sub-queries stored before the
-// failure. Disabled until it is; enabled, it expects the stricter answer, the cache as it was before
-// the call, so that a test case added since is found by the sub-query.
-TEST(LatestResult, DISABLED_AFailingQueryLeavesTheCacheAsItWasBeforeIt) {
+// A query that fails after its sub-queries ran takes their answers out of the cache again, so that
+// a test case added since is found by the sub-query.
+TEST(LatestResult, AFailingQueryLeavesTheCacheAsItWasBeforeIt) {
     LatestResult fresh;
     fresh.add({{onTestDay(10), 7, u"100"}, {onTestDay(10), 7, u"12x"}});
     EXPECT_THROW(fresh.latest(fresh.top), boost::bad_lexical_cast);
     fresh.testCase("u");
     EXPECT_EQ(rowsOf(*ask(fresh.graph, u"SELECT_UnitTestCases", fresh.top)), (Rows{{"t"}, {"u"}}));
+
+    LatestResult asked;
+    asked.add({{onTestDay(10), 7, u"100"}, {onTestDay(10), 7, u"12x"}});
+    ask(asked.graph, u"SELECT_UnitTestCases", asked.top);
+    EXPECT_THROW(asked.latest(asked.top), boost::bad_lexical_cast);
+    asked.testCase("u");
+    EXPECT_EQ(rowsOf(*ask(asked.graph, u"SELECT_UnitTestCases", asked.top)), (Rows{{"t"}}))
+        << "an answer cached before the run stays";
 }
 
 // A result recorded as a file of its own has no parent: its own file's time counts.
