@@ -1,4 +1,5 @@
 #include "GraphFingerprint.hpp"
+#include "GraphCounts.hpp"
 #include "Outcome.hpp"
 #include "RelationshipRules.hpp"
 
@@ -42,12 +43,14 @@ GraphFingerprint::GraphFingerprint(Graph& graph, const Knowledge& knowledge, Nam
                                    std::filesystem::path scratch)
     : graph_(graph), knowledge_(knowledge), naming_(naming), scratch_(std::move(scratch)) {}
 
-std::string GraphFingerprint::text() {
+std::string GraphFingerprint::text(bool named) {
     std::string out;
     lookups(out);
     collections(out);
+    counts(out);
     traversals(out);
-    namedQueries(out);
+    if (named)
+        namedQueries(out);
     rules(out);
     return out;
 }
@@ -69,8 +72,8 @@ std::string GraphFingerprint::text(const Opener& open, const Knowledge& knowledg
     if (savesFirst)
         section(&GraphFingerprint::files, saved);
     for (auto part :
-         {&GraphFingerprint::lookups, &GraphFingerprint::collections, &GraphFingerprint::traversals,
-          &GraphFingerprint::namedQueries, &GraphFingerprint::rules})
+         {&GraphFingerprint::lookups, &GraphFingerprint::collections, &GraphFingerprint::counts,
+          &GraphFingerprint::traversals, &GraphFingerprint::namedQueries, &GraphFingerprint::rules})
         section(part, out);
     if (!savesFirst)
         section(&GraphFingerprint::files, saved);
@@ -289,6 +292,32 @@ void GraphFingerprint::collections(std::string& out) {
         out += "item " + describeItem(item) + "\n";
 }
 
+void GraphFingerprint::counts(std::string& out) {
+    // Counted before anything is listed: a graph over a store counts what it has not loaded.
+    const rk::ixo::Model& model = graph_.getModel();
+    using namespace vesk::hx;
+    out += "counts " + std::to_string(countItems(model)) + " " + std::to_string(countArtifacts(model)) + " " +
+           std::to_string(countTaskEvidences(model)) + " " + std::to_string(countSlots(model)) + " " +
+           std::to_string(countRelationships(model)) + " " + std::to_string(countSharedProperties(model)) +
+           "\n";
+    std::set<std::string> types = knowledge_.types;
+    types.insert("");
+    for (const std::string& type : types)
+        out += "counts of type " + type + ": " + std::to_string(countItemsOfType(model, type)) + " " +
+               std::to_string(countArtifactsOfType(model, type)) + " " +
+               std::to_string(countTaskEvidencesOfType(model, type)) + " " +
+               std::to_string(countSlotsOfType(model, type)) + " items " +
+               names(collectItemsOfType(model, type)) + " artifacts " +
+               names(collectArtifactsOfType(model, type)) + " tasks " +
+               names(collectTaskEvidencesOfType(model, type)) + " slots " +
+               names(collectSlotsOfType(model, type)) + "\n";
+    for (int type = 0; type <= 5; ++type)
+        out += "relationships of type " + std::to_string(type) + " " +
+               names(collectRelationshipsOfType(model, vesk::RelationshipType{type})) + "\n";
+    out += "all relationships " + names(collectRelationships(model)) + " shared " +
+           names(collectSharedProperties(model)) + "\n";
+}
+
 void GraphFingerprint::traversals(std::string& out) {
     for (const vesk::Artifact& f : graph_.getAllFileArtifacts()) {
         Query everything;
@@ -301,6 +330,37 @@ void GraphFingerprint::traversals(std::string& out) {
         contents.addOutgoingExpression(exprAny(), exprRelationshipContains(), exprAny());
         contents.setMaximumTraverseDepth(2);
         out += "contents of " + name(f) + ": " + describeResult(*contents.execute(graph_)) + "\n";
+    }
+    // Start sets that the model's indexes answer: by type, by an indexed property's value, and
+    // by custom data and shared properties.
+    std::vector<std::pair<std::string, std::unique_ptr<IExpression>>> roots;
+    roots.emplace_back("items", exprItem());
+    roots.emplace_back("slots", exprSlot());
+    roots.emplace_back("task evidences", exprTaskEvidence());
+    roots.emplace_back("files", exprArtifact({ExpressionConstraint(u"IsFile", {u"true"})}, {}, {}));
+    roots.emplace_back("linked", exprItem({}, {ExpressionConstraint(u"LinkType", {u"Implement"})}, {}));
+    for (const std::string& type : knowledge_.types) {
+        roots.emplace_back("artifacts of " + type, exprArtifact(type));
+        roots.emplace_back("items of " + type, exprItem(type));
+    }
+    std::set<std::u16string> addresses;
+    for (const auto& [storage, address] : knowledge_.files)
+        addresses.insert(address);
+    for (const std::u16string& address : addresses) {
+        roots.emplace_back("at " + u8(address),
+                           exprArtifact({ExpressionConstraint(u"Address", {address})}, {}, {}));
+        roots.emplace_back("slots in " + u8(address),
+                           exprSlot({ExpressionConstraint(u"ParentAddress", {address})}, {}, {}));
+    }
+    for (const auto& [property, value] : knowledge_.properties)
+        roots.emplace_back("sharing " + property + "=" + u8(value),
+                           exprItem({}, {}, {ExpressionConstraint(jw::i18n::to_ustring(property), {value})}));
+    for (const auto& [label, root] : roots) {
+        Query step;
+        step.setRootNodeExpression(root);
+        step.addOutgoingExpression(exprAny(), exprAny(), exprAny());
+        step.setMaximumTraverseDepth(1);
+        out += "from " + label + ": " + describeResult(*step.execute(graph_)) + "\n";
     }
 }
 
@@ -333,13 +393,14 @@ void GraphFingerprint::rules(std::string& out) {
         items.resize(kRuleItems);
     for (const vesk::Item& source : items)
         for (const vesk::Item& destination : items)
-            if (!(source == destination))
-                for (int type = 1; type <= 4; ++type)
+            for (int type = 1; type <= 4; ++type) {
+                const vesk::RelationshipType t{type};
+                out += "between " + name(source) + " " + std::to_string(type) + " " + name(destination) +
+                       ": " + name(graph_.getRelationship(source, t, destination)) + "\n";
+                if (!(source == destination))
                     out += "rule " + name(source) + " " + std::to_string(type) + " " + name(destination) +
-                           ": " + outcomeOf([&] {
-                               checkRelationshipRules(source, vesk::RelationshipType{type}, destination);
-                           }) +
-                           "\n";
+                           ": " + outcomeOf([&] { checkRelationshipRules(source, t, destination); }) + "\n";
+            }
 }
 
 void GraphFingerprint::files(std::string& out) {
@@ -366,6 +427,7 @@ void GraphFingerprint::files(std::string& out) {
         GraphFingerprint again(loaded, knowledge_, naming_, scratch_);
         again.lookups(out);
         again.collections(out);
+        again.counts(out);
     }
 }
 

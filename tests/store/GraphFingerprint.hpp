@@ -13,7 +13,8 @@ namespace vesk::qrv::test {
 
 // Everything a graph answers, as text, so that two graphs compare line by line: lookups by id,
 // address, custom id and element uuid; each item as its accessors give it, with its relationships
-// in order; structural questions; counts and collections of every kind; a traversal from every
+// in order; structural questions; counts and collections of every kind, also as the host's graph
+// class counts them; a traversal from every
 // file; the sixteen named queries from several start points; rule verdicts; and what a save in
 // both formats gives back. Lookups come first, so that a graph over a store answers them before
 // anything else is loaded.
@@ -28,8 +29,9 @@ public:
 
     GraphFingerprint(Graph& graph, const Knowledge& knowledge, Naming naming, std::filesystem::path scratch);
 
-    // Every section on this graph, one after another.
-    std::string text();
+    // Every section on this graph, one after another; without the named queries, which take most
+    // of the time, a quick look.
+    std::string text(bool namedQueries = true);
     // What a save in both formats writes and a load of it gives back; a save loads a whole store.
     std::string savedText();
     // Each section on a graph of its own from `open`, so that what a section asks first of a graph
@@ -50,6 +52,7 @@ private:
 
     void lookups(std::string& out);
     void collections(std::string& out);
+    void counts(std::string& out);
     void traversals(std::string& out);
     void namedQueries(std::string& out);
     void rules(std::string& out);

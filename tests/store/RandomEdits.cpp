@@ -61,8 +61,29 @@ std::string answer(const rk::ixo::ModelElement& e) {
 template <class F> std::string reported(F&& call) {
     std::string result;
     const std::string raised = outcomeOf([&] { result = call(); });
-    return raised == "ok" ? result : raised;
+    return raised == "ok" ? result : kRaised + raised;
 }
+
+// The end as another model holds it: the graph finds its own item by the id.
+vesk::Item foreignCopy(const vesk::Item& item) {
+    const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+    if (const auto a = toArtifact(item))
+        return vesk::Artifact::Builder(elsewhere).doSetAddress(a->getAddress()).doSetId(a->getId()).create();
+    if (const auto t = toTaskEvidence(item))
+        return vesk::TaskEvidence::Builder(elsewhere)
+            .doSetType(t->getType())
+            .doSetCustomId(t->getCustomId())
+            .doSetId(t->getId())
+            .create();
+    return item;
+}
+
+// Sets the switch for one edit, whatever the edit raises.
+struct DebugModeFor {
+    explicit DebugModeFor(bool on) { Graph::DebugMode = on; }
+    ~DebugModeFor() { Graph::DebugMode = before; }
+    bool before = Graph::DebugMode;
+};
 
 } // namespace
 
@@ -74,6 +95,8 @@ std::string RandomEdits::ItemKey::text() const {
         return storage + ":" + u8(file) + ":" + u8(address);
     case Task:
         return storage + ":" + customId;
+    case Slot:
+        return "slot " + std::to_string(place);
     }
     return "?";
 }
@@ -86,6 +109,10 @@ vesk::Item RandomEdits::resolve(const Graph& graph, const ItemKey& key) {
         return graph.getArtifactByAddress(key.address, key.file, key.storage);
     case ItemKey::Task:
         return graph.getTaskEvidenceByCustomId(key.storage, key.customId);
+    case ItemKey::Slot: {
+        const std::vector<vesk::Slot> slots = collectAllSlots(graph.getModel());
+        return key.place < slots.size() ? vesk::Item(slots[key.place]) : vesk::Item();
+    }
     }
     return vesk::Item();
 }
@@ -101,6 +128,8 @@ void RandomEdits::remember(const ItemKey& key) {
         break;
     case ItemKey::Task:
         knowledge_.tasks.emplace(key.storage, key.customId);
+        break;
+    case ItemKey::Slot:
         break;
     }
 }
@@ -126,6 +155,10 @@ RandomEdits::ItemKey RandomEdits::anyArtifact(Graph& reference) {
 }
 
 RandomEdits::ItemKey RandomEdits::anyItem(Graph& reference) {
+    // A slot now and then: an item like the others to relationships, links and changes.
+    if (chance(0.08))
+        if (const std::size_t slots = collectAllSlots(reference.getModel()).size(); slots > 0)
+            return {ItemKey::Slot, {}, {}, {}, {}, below(slots)};
     if (chance(0.2)) {
         std::vector<ItemKey> live;
         for (const auto& [t, c] : knowledge_.tasks)
@@ -154,11 +187,20 @@ Edit RandomEdits::addStorage() {
 Edit RandomEdits::createFile() {
     const ItemKey key{ItemKey::File, pick(kStorages), {}, pick(kFiles), {}};
     const std::string type = pick(kFileTypes);
+    const bool foreign = chance(0.15);
     remember(key);
     knowledge_.types.insert(type);
-    return {"create file " + key.text() + " " + type, [key, type](Graph& g, const std::filesystem::path&) {
-                const auto [made, created] =
-                    g.try_createArtifact(key.address, g.getStorageByCustomId(key.storage));
+    return {"create file " + key.text() + " " + type + (foreign ? " in a foreign storage" : ""),
+            [=](Graph& g, const std::filesystem::path&) {
+                // A storage of another model stands for the graph's one of its id.
+                const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+                const vesk::ArtifactStorage storage =
+                    foreign ? vesk::ArtifactStorage::Builder(elsewhere)
+                                  .doSetCustomId(key.storage)
+                                  .doSetId(vesk::ArtifactStorage::createId(key.storage))
+                                  .create()
+                            : g.getStorageByCustomId(key.storage);
+                const auto [made, created] = g.try_createArtifact(key.address, storage);
                 if (made && created)
                     made->setType(type);
                 return answer(made) + " " + std::to_string(created);
@@ -172,10 +214,13 @@ Edit RandomEdits::createElement(Graph& reference) {
     remember(key);
     knowledge_.types.insert(type);
     const bool contained = chance(0.7);
-    return {"create element " + key.text() + " " + type + (contained ? " contained" : ""),
+    const bool foreign = chance(0.15);
+    return {"create element " + key.text() + " " + type + (contained ? " contained" : "") +
+                (foreign ? " in a foreign file" : ""),
             [=](Graph& g, const std::filesystem::path&) {
                 const vesk::Artifact file = vesk::qrv::toArtifact(resolve(g, parent));
-                const auto attempt = g.try_createArtifact(key.address, file);
+                const auto attempt =
+                    g.try_createArtifact(key.address, foreign ? toArtifact(foreignCopy(file)) : file);
                 const vesk::Artifact& made = attempt.first;
                 const bool created = attempt.second;
                 std::string out = answer(made) + " " + std::to_string(created);
@@ -311,16 +356,13 @@ Edit RandomEdits::relationship(Graph& reference, bool debugMode) {
     const auto type = vesk::RelationshipType{static_cast<std::int32_t>(1 + below(4))};
     const bool owner = chance(0.2);
     const bool byUuid = chance(0.2);
-    return {std::string(debugMode ? "checked " : "") + "relationship " + source.text() + " " +
-                std::to_string(static_cast<int>(type)) + " " + destination.text(),
+    const bool foreign = chance(0.15);
+    return {std::string(debugMode ? "checked " : "") + (foreign ? "foreign " : "") + "relationship " +
+                source.text() + " " + std::to_string(static_cast<int>(type)) + " " + destination.text(),
             [=](Graph& g, const std::filesystem::path&) {
-                struct Mode {
-                    bool before = Graph::DebugMode;
-                    ~Mode() { Graph::DebugMode = before; }
-                } mode;
-                Graph::DebugMode = debugMode;
+                const DebugModeFor mode(debugMode);
                 const vesk::Item s = resolve(g, source);
-                const vesk::Item d = resolve(g, destination);
+                const vesk::Item d = foreign ? foreignCopy(resolve(g, destination)) : resolve(g, destination);
                 return reported([&] {
                     if (byUuid && s && d)
                         return answer(
@@ -330,31 +372,70 @@ Edit RandomEdits::relationship(Graph& reference, bool debugMode) {
             }};
 }
 
-Edit RandomEdits::unresolved(Graph& reference) {
+Edit RandomEdits::unresolved(Graph& reference, bool debugMode) {
     const ItemKey owner = anyItem(reference);
     const auto type = vesk::RelationshipType{static_cast<std::int32_t>(1 + below(4))};
     const std::u16string parent = pick(kFiles);
     const std::u16string address = pick(kElements);
-    const std::size_t how = below(3);
-    return {"unresolved " + std::to_string(how) + " " + owner.text() + " to " + u8(parent),
+    const std::size_t how = below(7);
+    const bool foreign = chance(0.15);
+    const std::size_t k = below(reference.getNumberOfUnresolvedRelationships() + 1);
+    // Strategy and criteria of a builder filled by hand: right, mismatched, missing, or of no strategy.
+    const auto strategy = vesk::ResolutionType{static_cast<std::int32_t>(below(3) == 2 ? 5 : below(2))};
+    const bool criteria = chance(0.5);
+    const std::vector<std::u16string> extensions =
+        chance(0.2) ? std::vector<std::u16string>{u""} : std::vector<std::u16string>{u"m", u".slx"};
+    return {std::string(debugMode ? "checked " : "") + (foreign ? "foreign " : "") + "unresolved " +
+                std::to_string(how) + " " + owner.text() + " to " + u8(parent),
             [=](Graph& g, const std::filesystem::path&) {
-                const vesk::Item o = resolve(g, owner);
+                const DebugModeFor mode(debugMode);
+                const vesk::Item found = resolve(g, owner);
+                const vesk::Item o = foreign ? foreignCopy(found) : found;
                 return reported([&] {
-                    if (!o)
+                    if (!found && how != 4)
                         return std::string("no owner");
-                    const UnresolvedRelationshipBuilder builder =
-                        how == 0
-                            ? factory::createRelationshipToFile(o, type, parent, address, {{u"kind", u"in"}})
-                        : how == 1
-                            ? factory::createRelationshipFromFile(parent, address, type, o, {})
-                            : factory::createSymbolRelationshipToFile(o, type, parent, {u"c", u".h"}, address,
-                                                                      true, u"exact", {{u"k", u"v"}});
-                    return answer(findRelationshipByUuid(g.getModel(), builder.createIntoGraph(g)));
+                    const auto built = [&]() -> UnresolvedRelationshipBuilder {
+                        switch (how) {
+                        case 0:
+                            return factory::createRelationshipToFile(o, type, parent, address,
+                                                                     {{u"kind", u"in"}});
+                        case 1:
+                            return factory::createRelationshipFromFile(parent, address, type, o, {});
+                        case 2:
+                            return factory::createSymbolRelationshipToFile(
+                                o, type, parent, {u"c", u".h"}, address, true, u"exact", {{u"k", u"v"}});
+                        case 3:
+                            return factory::createSymbolRelationshipFromFile(
+                                parent, extensions, address, type, o, false, u"", {{u"k", u"w"}});
+                        case 4: {
+                            // Again what an unresolved relationship of the graph says.
+                            const auto all = g.getAllUnresolvedRelationships();
+                            return factory::createRelationshipFromRelationship(
+                                k < all.size() ? all[k] : vesk::Relationship());
+                        }
+                        default: {
+                            UnresolvedRelationshipBuilder b;
+                            b.setRelationshipType(type);
+                            b.setParentAddress(parent);
+                            b.setAddress(address);
+                            b.setParentAddressResolutionStrategy(strategy);
+                            if (criteria) {
+                                const auto symbols = factory::createSymbolRelationshipToFile(
+                                    o, type, parent, extensions, address, true, u"", {});
+                                b.setParentAddressResolutionCriteria(
+                                    symbols.getParentAddressResolutionCriteria());
+                            }
+                            how == 5 ? b.setSource(o) : b.setDestination(o);
+                            return b;
+                        }
+                        }
+                    };
+                    return answer(findRelationshipByUuid(g.getModel(), built().createIntoGraph(g)));
                 });
             }};
 }
 
-Edit RandomEdits::connection(Graph& reference) {
+Edit RandomEdits::connection(Graph& reference, bool debugMode) {
     const std::size_t open = reference.getNumberOfUnresolvedRelationships();
     const std::size_t k = below(open + 1);
     const ItemKey target = anyArtifact(reference);
@@ -363,8 +444,10 @@ Edit RandomEdits::connection(Graph& reference) {
     const bool disconnect = chance(0.4);
     const bool keep = chance(0.5);
     if (!disconnect)
-        return {"connect unresolved " + std::to_string(k) + " to " + target.text(),
+        return {std::string(debugMode ? "checked " : "") + "connect unresolved " + std::to_string(k) +
+                    " to " + target.text(),
                 [=](Graph& g, const std::filesystem::path&) {
+                    const DebugModeFor mode(debugMode);
                     const auto all = g.getAllUnresolvedRelationships();
                     const vesk::Relationship r = k < all.size() ? all[k] : vesk::Relationship();
                     return reported([&] {
@@ -421,7 +504,9 @@ Edit RandomEdits::removal(Graph& reference) {
 }
 
 Edit RandomEdits::move(Graph& reference) {
-    const ItemKey file = anyFile(reference);
+    // Now and then an element, which is refused, or a storage of another model, also refused.
+    const ItemKey file = chance(0.1) ? anyArtifact(reference) : anyFile(reference);
+    const bool foreignStorage = chance(0.05);
     const bool newStorage = chance(0.5);
     const bool newAddress = chance(0.7);
     const std::string storage = newStorage ? pick(kStorages) : file.storage;
@@ -446,13 +531,16 @@ Edit RandomEdits::move(Graph& reference) {
                     g.moveSlot(all[k]->getSlot(), address, newAddress ? u"moved" : u"");
                     return std::string("moved");
                 }};
-    return {"move " + file.text() + " to " + storage + ":" + u8(address),
+    return {"move " + file.text() + " to " + (foreignStorage ? "foreign " : "") + storage + ":" + u8(address),
             [=](Graph& g, const std::filesystem::path&) {
+                const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+                const vesk::ArtifactStorage to =
+                    foreignStorage ? vesk::ArtifactStorage::Builder(elsewhere).doSetCustomId(storage).create()
+                    : newStorage   ? g.getStorageByCustomId(storage)
+                                   : vesk::ArtifactStorage();
                 return reported([&] {
-                    return answer(
-                        g.moveArtifact(vesk::qrv::toArtifact(resolve(g, file)),
-                                       newStorage ? g.getStorageByCustomId(storage) : vesk::ArtifactStorage(),
-                                       newAddress ? address : u""));
+                    return answer(g.moveArtifact(vesk::qrv::toArtifact(resolve(g, file)), to,
+                                                 newAddress ? address : u""));
                 });
             }};
 }
@@ -555,9 +643,9 @@ Edit RandomEdits::next(Graph& reference) {
     if (roll < 60)
         return relationship(reference, true);
     if (roll < 66)
-        return unresolved(reference);
+        return unresolved(reference, chance(0.25));
     if (roll < 73)
-        return connection(reference);
+        return connection(reference, chance(0.25));
     if (roll < 82)
         return removal(reference);
     if (roll < 87)

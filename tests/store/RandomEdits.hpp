@@ -11,6 +11,9 @@
 
 namespace vesk::qrv::test {
 
+// How an edit's answer begins when the edit raised.
+inline const std::string kRaised = "raised ";
+
 // One edit through the graph's public members. It names what it touches by addressing data and by
 // places in the graph's own lists, so that it does the same to graphs that made their items apart;
 // `apply` gives what the graph answered (a result, or the error raised) for comparing.
@@ -33,11 +36,12 @@ public:
 
 private:
     struct ItemKey {
-        enum Kind { File, Element, Task } kind;
+        enum Kind { File, Element, Task, Slot } kind;
         std::string storage;    // files and elements; the task's type
         std::u16string file;    // elements
         std::u16string address; // files and elements
         std::string customId;   // tasks
+        std::size_t place = 0;  // slots: the place in the model's slots, which are in one order anywhere
         std::string text() const;
     };
 
@@ -61,8 +65,8 @@ private:
     Edit createTask();
     Edit sharedProperty(Graph& reference);
     Edit relationship(Graph& reference, bool debugMode);
-    Edit unresolved(Graph& reference);
-    Edit connection(Graph& reference);
+    Edit unresolved(Graph& reference, bool debugMode);
+    Edit connection(Graph& reference, bool debugMode);
     Edit removal(Graph& reference);
     Edit move(Graph& reference);
     Edit change(Graph& reference);
