@@ -45,9 +45,9 @@ GraphFingerprint::GraphFingerprint(Graph& graph, const Knowledge& knowledge, Nam
 
 std::string GraphFingerprint::text(bool named) {
     std::string out;
+    counts(out);
     lookups(out);
     collections(out);
-    counts(out);
     traversals(out);
     if (named)
         namedQueries(out);
@@ -72,7 +72,7 @@ std::string GraphFingerprint::text(const Opener& open, const Knowledge& knowledg
     if (savesFirst)
         section(&GraphFingerprint::files, saved);
     for (auto part :
-         {&GraphFingerprint::lookups, &GraphFingerprint::collections, &GraphFingerprint::counts,
+         {&GraphFingerprint::counts, &GraphFingerprint::lookups, &GraphFingerprint::collections,
           &GraphFingerprint::traversals, &GraphFingerprint::namedQueries, &GraphFingerprint::rules})
         section(part, out);
     if (!savesFirst)

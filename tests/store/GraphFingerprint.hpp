@@ -14,10 +14,10 @@ namespace vesk::qrv::test {
 // Everything a graph answers, as text, so that two graphs compare line by line: lookups by id,
 // address, custom id and element uuid; each item as its accessors give it, with its relationships
 // in order; structural questions; counts and collections of every kind, also as the host's graph
-// class counts them; a traversal from every
-// file; the sixteen named queries from several start points; rule verdicts; and what a save in
-// both formats gives back. Lookups come first, so that a graph over a store answers them before
-// anything else is loaded.
+// class counts and lists them; a traversal from every file and from start sets the model's
+// indexes answer; the sixteen named queries from several start points; relationships between
+// items and rule verdicts; and what a save in both formats gives back. Counts and lookups come
+// first, so that a graph over a store answers them before anything else is loaded.
 class GraphFingerprint {
 public:
     // Keys names items by their addressing data, for graphs that made the same items apart;
