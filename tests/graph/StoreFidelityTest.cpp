@@ -391,4 +391,23 @@ TEST_F(StoreFidelity, QuestionsOfAReopenedGraphLoadOnlyWhatTheyAnswerWith) {
         }
 }
 
+// Removing a file keeps its elements that nothing contains; moving another file onto its place
+// re-keys that file's element of the same address onto the id the kept element still holds, so two
+// live artifacts carry one id. The graph keeps the one it indexed first, the kept element; over the
+// store (and after a load) the id finds the element made first, the moved one.
+// Expected: the reopened graph finds what the graph found before it let go of the store.
+// Not mended: which of the two an id must find is a choice of the identity rules, not of the store.
+TEST_F(StoreFidelity, DISABLED_AnIdTwoArtifactsCarryAfterAMoveFindsTheSameOneOnceReopened) {
+    const auto ws = storage("ws");
+    const auto moved = file(u"/p/b.mdl", ws);
+    element(u"x", moved);
+    const auto removed = file(u"/p/a.mdl", ws);
+    element(u"x", removed);
+    ASSERT_TRUE(graph->removeArtifact(removed));
+    ASSERT_EQ(graph->moveArtifact(moved, vesk::ArtifactStorage(), u"/p/a.mdl"), moved);
+    const std::string before = uuidText(graph->getArtifactByAddress(u"x", u"/p/a.mdl", "ws"));
+    reopen();
+    EXPECT_EQ(uuidText(graph->getArtifactByAddress(u"x", u"/p/a.mdl", "ws")), before);
+}
+
 } // namespace
