@@ -85,7 +85,9 @@ TEST_F(StoreTest, AWriterKilledWhileItMakesTheStoreLeavesNoneOrAWholeOne) {
     const auto making = std::chrono::steady_clock::now() - started;
     const std::u16string file = path();
     int whole = 0;
-    for (int step = 0; step <= 24; ++step) {
+    // Kills spread over one and a half times the making; on a loaded machine the child may take
+    // longer, so later kills wait twice as long each until one finds a whole store.
+    for (int step = 0; step <= 24 || (whole == 0 && step <= 32); ++step) {
         std::filesystem::remove(jw::i18n::to_string(file));
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -94,7 +96,7 @@ TEST_F(StoreTest, AWriterKilledWhileItMakesTheStoreLeavesNoneOrAWholeOne) {
             zel_datasource::DataSource::create(file, m, 2, 1, 0);
             ::_exit(0);
         }
-        std::this_thread::sleep_for(making * step / 16);
+        std::this_thread::sleep_for(step <= 24 ? making * step / 16 : making * (2 << (step - 24)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
