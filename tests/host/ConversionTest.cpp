@@ -6,9 +6,13 @@
 #include <kelo/factory/StdShareable.hpp>
 
 #include <vesk/qrv/ExpressionConstraint.hpp>
+#include <vesk/qrv/ExpressionFactories.hpp>
 #include <vesk/qrv/Graph.hpp>
+#include <vesk/qrv/Query.hpp>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -207,6 +211,80 @@ TEST_F(Conversion, ScalarResultsAndArguments) {
         host->call(query, "setMaximumTraverseDepth", {int32(depth)}, 0);
         Value result = host->call(query, "execute", {p.graph});
         EXPECT_EQ(host->call(result, "getItems").size(), items) << depth;
+    }
+}
+
+// Scalars as a script may write them: the host refuses what is no value of the declared type and
+// converts the rest; a refused call changes nothing.
+TEST_F(Conversion, ScalarArgumentsAtTheirLimits) {
+    const auto typed = [](evClassID id, auto v) {
+        Value a(evCreateNumericMatrix(1, 1, id, evREAL));
+        std::memcpy(evGetData(a.get()), &v, sizeof v);
+        return a;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        Value value;
+        std::optional<std::int32_t> asInt32; // none: refused
+        std::optional<bool> asLogical;
+    };
+    const std::vector<Case> cases = {
+        {"NaN", number(nan), std::nullopt, std::nullopt},
+        {"+inf", number(inf), std::nullopt, true},
+        {"-inf", number(-inf), std::nullopt, true},
+        {"-0", number(-0.0), 0, false},
+        {"fraction", number(2.5), std::nullopt, true},
+        {"2^31", number(2147483648.0), std::nullopt, true},
+        {"-2^31", number(-2147483648.0), std::numeric_limits<std::int32_t>::min(), true},
+        {"int64 max", typed(evINT64_CLASS, std::numeric_limits<std::int64_t>::max()), std::nullopt, true},
+        {"int64 2^31-1", typed(evINT64_CLASS, std::int64_t{2147483647}), 2147483647, true},
+        {"uint64 max", typed(evUINT64_CLASS, std::numeric_limits<std::uint64_t>::max()), std::nullopt, true},
+        {"uint64 1", typed(evUINT64_CLASS, std::uint64_t{1}), 1, true},
+        {"int32 min", int32(std::numeric_limits<std::int32_t>::min()),
+         std::numeric_limits<std::int32_t>::min(), true},
+        {"logical true", logical(true), 1, true},
+        {"empty", empty(), std::nullopt, std::nullopt},
+        {"1x2", Value(evCreateNumericMatrix(1, 2, evDOUBLE_CLASS, evREAL)), std::nullopt, std::nullopt},
+        {"complex", Value(evCreateNumericMatrix(1, 1, evDOUBLE_CLASS, evCOMPLEX)), std::nullopt,
+         std::nullopt},
+        {"text", text(u"1"), std::nullopt, std::nullopt},
+    };
+    HostProject p(*host, host->construct("vesk.Graph"));
+    auto& graph = dynamic_cast<vesk::qrv::Graph&>(*nativeOf(p.graph));
+    const Value any = host->callStatic("vesk.qrv.ExpressionFactory", "exprAny");
+    const Value query = host->construct("vesk.qrv.Query");
+    host->call(query, "setRootNodeExpression",
+               {host->callStatic("vesk.qrv.ExpressionFactory", "exprTaskEvidence", {text("review")})}, 0);
+    host->call(query, "addOutgoingExpression", {any, any, any}, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // "int32 scalar": the depth the query walks to, against a native query given that depth.
+        const std::string depthError =
+            hostErrorOf([&] { host->call(query, "setMaximumTraverseDepth", {c.value}, 0); });
+        EXPECT_EQ(depthError, c.asInt32 ? "" : "kelo:noMatchingSignature");
+        if (c.asInt32) {
+            vesk::qrv::Query native;
+            native.setRootNodeExpression(vesk::qrv::exprTaskEvidence("review"));
+            native.addOutgoingExpression(vesk::qrv::exprAny(), vesk::qrv::exprAny(), vesk::qrv::exprAny());
+            native.setMaximumTraverseDepth(*c.asInt32);
+            EXPECT_EQ(host->call(host->call(query, "execute", {p.graph}), "getItems").size(),
+                      native.execute(graph)->getItems().size());
+        }
+        // "logical scalar": whether the destination owns the new relationship.
+        const double before = host->call(p.graph, "getNumberOfRelationships").number();
+        Value drawn;
+        const std::string flagError = hostErrorOf([&] {
+            drawn = host->call(p.graph, "addRelationship",
+                               {p.evidence, HostProject::kind(RelationshipType::TRACES), p.block, c.value});
+        });
+        EXPECT_EQ(flagError, c.asLogical ? "" : "kelo:noMatchingSignature");
+        EXPECT_EQ(host->call(p.graph, "getNumberOfRelationships").number(), before + (c.asLogical ? 1 : 0));
+        if (c.asLogical) {
+            EXPECT_EQ(vesk::handle_cast<vesk::Relationship>(drawn.modelElement())->destinationIsOwner,
+                      *c.asLogical);
+        }
     }
 }
 

@@ -88,7 +88,10 @@ int classScore(const TypeText& t, const evArray_tag* v) {
 int score(const TypeText& t, const evArray_tag* v) {
     switch (t.kind) {
     case TK::Logical:
-        return evIsLogical(v) && isScalarNumber(v) ? 3 : isScalarNumber(v) ? 2 : kRefused;
+        // NaN is neither true nor false.
+        if (!isScalarNumber(v) || std::isnan(evGetScalar(v)))
+            return kRefused;
+        return evIsLogical(v) ? 3 : 2;
     case TK::Int32: {
         if (!isScalarNumber(v))
             return kRefused;
