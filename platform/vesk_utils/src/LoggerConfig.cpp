@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vesk::utils {
 namespace {
@@ -33,6 +34,13 @@ Args formatArgs(const LogParameters& params, const std::string& time) {
                  {TIME_ARG_NAME, time},
                  {MESSAGE_FMT_ARG_NAME, params.message}}};
 }
+
+// The pass this thread is in, writing one record to the outputs of a config.
+struct Pass {
+    const LoggerConfig* config;
+    std::vector<std::pair<LogParameters, std::string>> records; // logged meanwhile, with their times
+};
+thread_local Pass* writing = nullptr;
 
 } // namespace
 
@@ -94,13 +102,32 @@ void LoggerConfig::output(const LogParameters& params) {
     if (!isInitialised()) {
         return;
     }
-    const std::string time = generateTime();
+    std::string time = generateTime();
+    // An output that logs while it writes is on this thread, under the lock: its record waits for
+    // the pass to end, so that no output sees a record begin inside another.
+    if (writing != nullptr && writing->config == this) {
+        writing->records.emplace_back(params, std::move(time));
+        return;
+    }
+    writeRecord(params, time);
+}
+
+void LoggerConfig::writeRecord(const LogParameters& params, const std::string& time) {
+    Pass pass{this, {}};
     FatalHandler fatalHandler;
     {
         std::lock_guard lock(mutex_);
+        Pass* const outer = std::exchange(writing, &pass);
+        const struct Restore {
+            Pass* outer;
+            ~Restore() { writing = outer; }
+        } restore{outer};
         std::optional<Args> args; // formed only once an output takes the record
-        for (const std::weak_ptr<LogOutput>& weak : outputs_) {
-            const std::shared_ptr<LogOutput> output = weak.lock();
+        // By index, and only the outputs there when the pass began: an output may add or clear
+        // outputs while it writes.
+        const std::size_t count = outputs_.size();
+        for (std::size_t i = 0; i < count && i < outputs_.size(); ++i) {
+            const std::shared_ptr<LogOutput> output = outputs_[i].lock();
             if (!output || !output->hasPassedFilters(params) || !output->matches(params)) {
                 continue;
             }
@@ -119,6 +146,9 @@ void LoggerConfig::output(const LogParameters& params) {
     }
     if (fatalHandler) {
         fatalHandler(params);
+    }
+    for (const auto& [record, recordTime] : pass.records) {
+        writeRecord(record, recordTime);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <regex>
@@ -171,13 +172,14 @@ TEST_F(Logging, EveryOutputGetsTheSameTexts) {
     EXPECT_EQ(memory->records()[0].size(), 6u);
 }
 
-// A handler run under the config's lock would hang when it logs; fail loudly instead of hanging CI.
+// A handler or an output that logs while the config is locked would hang; fail loudly instead of
+// hanging CI.
 void finishesWithin(std::chrono::seconds limit, const std::function<void()>& work) {
     std::packaged_task<void()> task(work);
     std::future<void> done = task.get_future();
     std::thread(std::move(task)).detach();
     if (done.wait_for(limit) != std::future_status::ready) {
-        std::fprintf(stderr, "deadlock: the fatal handler ran while the config was locked\n");
+        std::fprintf(stderr, "deadlock: the config's lock was taken again by the thread holding it\n");
         std::_Exit(EXIT_FAILURE);
     }
     done.get();
@@ -199,6 +201,66 @@ TEST_F(Logging, FatalHandlerRunsForFatalOnlyAndMayLog) {
     ASSERT_EQ(memory->records().size(), 8u);
     EXPECT_EQ(memory->records()[5].at(LEVEL_ARG_NAME), "FATAL");
     EXPECT_EQ(memory->records()[6].at(MESSAGE_FMT_ARG_NAME), "after level 5");
+}
+
+// An output that, while it writes, logs (as one that reports its own trouble does) or changes the
+// outputs. It acts on the first record only.
+class Meddling : public MemoryLogOutput {
+public:
+    explicit Meddling(std::function<void()> act) : act_(std::move(act)) {}
+    void write() override {
+        MemoryLogOutput::write();
+        if (std::exchange(first_, false))
+            act_();
+    }
+
+private:
+    std::function<void()> act_;
+    bool first_ = true;
+};
+
+TEST_F(Logging, AnOutputMayLogAndChangeTheOutputsWhileItWrites) {
+    const auto added = std::make_shared<MemoryLogOutput>();
+    const Logger inner("vesk.output", false);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> first, second, added;
+    } cases[] = {
+        // The record an output logs follows the one it is writing, whole, in every output.
+        {"logs",
+         [&] { inner.log("write", 7, WARN, "inner"); },
+         {"outer", "inner", "next"},
+         {"outer", "inner", "next"},
+         {}},
+        // An output added while a record is written takes the records that come after it.
+        {"adds an output", [&] { config->addOutput(added); }, {"outer", "next"}, {"outer", "next"}, {"next"}},
+        {"clears the outputs", [&] { config->clearOutputs(); }, {"outer"}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->clearOutputs();
+        memory->clear();
+        added->clear();
+        const auto meddling = std::make_shared<Meddling>(c.act);
+        config->addOutput(meddling);
+        config->addOutput(memory);
+        finishesWithin(std::chrono::seconds(10), [&] {
+            logger.log("f", 1, INFO, "outer");
+            logger.log("f", 2, INFO, "next");
+        });
+        const auto messages = [](const MemoryLogOutput& output) {
+            std::vector<std::string> texts;
+            for (const MemoryLogOutput::Record& record : output.records()) {
+                EXPECT_EQ(record.size(), 6u);
+                texts.push_back(record.at(MESSAGE_FMT_ARG_NAME));
+            }
+            return texts;
+        };
+        EXPECT_EQ(messages(*meddling), c.first);
+        EXPECT_EQ(messages(*memory), c.second);
+        EXPECT_EQ(messages(*added), c.added);
+    }
 }
 
 TEST_F(Logging, ConcurrentRecordsStayWhole) {

@@ -37,9 +37,11 @@ public:
 
 private:
     LoggerConfig() = default;
+    void writeRecord(const LogParameters& params, const std::string& time);
 
     std::atomic<bool> initialised_{false};
-    std::mutex mutex_;
+    // Recursive: an output may add or clear outputs while it writes.
+    std::recursive_mutex mutex_;
     std::vector<std::weak_ptr<LogOutput>> outputs_;
     FatalHandler fatalHandler_;
 };
