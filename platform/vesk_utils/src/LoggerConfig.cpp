@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -115,6 +116,15 @@ void LoggerConfig::output(const LogParameters& params) {
 void LoggerConfig::writeRecord(const LogParameters& params, const std::string& time) {
     Pass pass{this, {}};
     FatalHandler fatalHandler;
+    // An output that fails keeps no later one from the record, nor a fatal record from its handler,
+    // nor the records logged meanwhile from theirs; the first failure reaches the caller once every
+    // output has had its turn.
+    std::exception_ptr failure;
+    const auto keepFirstFailure = [&failure] {
+        if (!failure) {
+            failure = std::current_exception();
+        }
+    };
     {
         std::lock_guard lock(mutex_);
         Pass* const outer = std::exchange(writing, &pass);
@@ -127,18 +137,22 @@ void LoggerConfig::writeRecord(const LogParameters& params, const std::string& t
         // outputs while it writes.
         const std::size_t count = outputs_.size();
         for (std::size_t i = 0; i < count && i < outputs_.size(); ++i) {
-            const std::shared_ptr<LogOutput> output = outputs_[i].lock();
-            if (!output || !output->hasPassedFilters(params) || !output->matches(params)) {
-                continue;
+            try {
+                const std::shared_ptr<LogOutput> output = outputs_[i].lock();
+                if (!output || !output->hasPassedFilters(params) || !output->matches(params)) {
+                    continue;
+                }
+                if (!args) {
+                    args = formatArgs(params, time);
+                }
+                output->begin();
+                for (const auto& [name, text] : *args) {
+                    output->addArg(name, text);
+                }
+                output->write();
+            } catch (...) {
+                keepFirstFailure();
             }
-            if (!args) {
-                args = formatArgs(params, time);
-            }
-            output->begin();
-            for (const auto& [name, text] : *args) {
-                output->addArg(name, text);
-            }
-            output->write();
         }
         if (params.level == static_cast<int>(LogLevel::FATAL)) {
             fatalHandler = fatalHandler_;
@@ -148,7 +162,14 @@ void LoggerConfig::writeRecord(const LogParameters& params, const std::string& t
         fatalHandler(params);
     }
     for (const auto& [record, recordTime] : pass.records) {
-        writeRecord(record, recordTime);
+        try {
+            writeRecord(record, recordTime);
+        } catch (...) {
+            keepFirstFailure();
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -260,6 +261,38 @@ TEST_F(Logging, AnOutputMayLogAndChangeTheOutputsWhileItWrites) {
         EXPECT_EQ(messages(*meddling), c.first);
         EXPECT_EQ(messages(*memory), c.second);
         EXPECT_EQ(messages(*added), c.added);
+    }
+}
+
+// An output whose writing fails, as a full disk or a closed stream would make it.
+class FailingOutput : public LogOutput {
+public:
+    void begin() override {}
+    void addArg(const std::string&, const std::string&) override {}
+    void write() override { throw std::runtime_error("output failed"); }
+};
+
+// One output that fails keeps no other from its record, nor a fatal record from its handler; the
+// caller still learns of the failure.
+TEST_F(Logging, AFailingOutputStopsNeitherTheOthersNorTheFatalHandler) {
+    const auto failing = std::make_shared<FailingOutput>();
+    const auto after = std::make_shared<MemoryLogOutput>();
+    config->clearOutputs();
+    config->addOutput(failing);
+    config->addOutput(memory);
+    config->addOutput(failing);
+    config->addOutput(after);
+    int handled = 0;
+    config->setFatalHandler([&](const LogParameters&) { ++handled; });
+
+    EXPECT_THROW(logger.log("f", 1, ERROR, "error"), std::runtime_error);
+    EXPECT_THROW(logger.log("f", 2, static_cast<int>(LogLevel::FATAL), "fatal"), std::runtime_error);
+
+    EXPECT_EQ(handled, 1);
+    for (const auto& output : {memory, after}) {
+        ASSERT_EQ(output->records().size(), 2u);
+        EXPECT_EQ(output->records()[0].at(MESSAGE_FMT_ARG_NAME), "error");
+        EXPECT_EQ(output->records()[1].at(LEVEL_ARG_NAME), "FATAL");
     }
 }
 
