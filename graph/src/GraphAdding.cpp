@@ -220,9 +220,12 @@ void Graph::changeSharedProperty(const vesk::SharedProperty& given, const std::s
     if (const vesk::SharedProperty other = liveEntry(sharedPropertyIndex->findById(id));
         other && !(other == property))
         refuseId(id);
+    // One commit of the store: a writer killed halfway leaves no name beside another's value and id.
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
     property->setName(name);
     property->setValue(value);
     rekey(*sharedPropertyIndex, property, id);
+    transaction.commit();
 }
 
 } // namespace vesk::qrv

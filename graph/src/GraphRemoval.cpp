@@ -123,6 +123,8 @@ vesk::Artifact Graph::moveArtifact(const vesk::Artifact& given, const vesk::Arti
 
     // A file's slots are those that name its address: taken before the address changes.
     const std::vector<vesk::Slot> slots = file->getSlots();
+    // One commit of the store: a writer killed halfway leaves no file moved without its elements.
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
     if (!newAddress.empty())
         file->setAddress(newAddress);
     if (newStorage)
@@ -133,6 +135,7 @@ vesk::Artifact Graph::moveArtifact(const vesk::Artifact& given, const vesk::Arti
     for (const vesk::Slot& slot : slots)
         if (slot->getParentAddressResolutionStrategy() == vesk::ResolutionType::FILE_PATH)
             moveSlot(slot, file->getAddress(), std::u16string());
+    transaction.commit();
     return file;
 }
 

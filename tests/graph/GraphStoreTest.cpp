@@ -15,8 +15,11 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Over the real store file.
 namespace {
@@ -29,6 +32,15 @@ using vesk::qrv::test::writeFile;
 
 std::shared_ptr<Graph> graphAt(const fs::path& path, bool flag = false) {
     return std::shared_ptr<Graph>(new Graph(path.u16string(), flag));
+}
+
+// A storage of another model, carrying the id its custom id gives.
+vesk::ArtifactStorage storage(const char* id) {
+    const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+    return vesk::ArtifactStorage::Builder(elsewhere)
+        .doSetCustomId(id)
+        .doSetId(vesk::ArtifactStorage::createId(id))
+        .create();
 }
 
 TEST(GraphStore, AGraphWithAPathMakesTheStoreInAMissingDirectoryAndAttachesIt) {
@@ -231,13 +243,6 @@ TEST(GraphStore, ANewStoreTakesUpNothingOfALogLeftWithoutItsFile) {
 TEST(GraphStore, AGraphOverARemovedFileLeavesTheNewStoreAtThePathAlone) {
     ScratchDir dir;
     const fs::path path = dir / "graph.db";
-    const auto storage = [](const char* id) {
-        const rk::ixo::Model elsewhere = rk::ixo::Model::create();
-        return vesk::ArtifactStorage::Builder(elsewhere)
-            .doSetCustomId(id)
-            .doSetId(vesk::ArtifactStorage::createId(id))
-            .create();
-    };
     auto first = graphAt(path);
     first->addStorage(storage("old"));
     fs::remove(path);
@@ -247,6 +252,102 @@ TEST(GraphStore, AGraphOverARemovedFileLeavesTheNewStoreAtThePathAlone) {
     const Graph reader(path.u16string(), true);
     EXPECT_TRUE(reader.getStorageByCustomId("new"));
     EXPECT_FALSE(reader.getStorageByCustomId("old"));
+}
+
+// Row changes the store's connections have made in this process; the process dies at the one after
+// `killAt`, as a kill at that moment would end it.
+int rowChanges = 0;
+int killAt = 0;
+
+void dieAtRowChange(void*, int, const char*, const char*, sqlite3_int64) {
+    if (++rowChanges > killAt)
+        ::_exit(3);
+}
+
+int watchRowChanges(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_update_hook(db, &dieAtRowChange, nullptr);
+    return SQLITE_OK;
+}
+
+// An edit that writes several rows, killed after each of them in turn in a child process: the store
+// the next graph opens holds all of the edit or none of it.
+TEST(GraphStore, AWriterKilledInTheMiddleOfAnEditLeavesAllOfItOrNone) {
+    constexpr int kElements = 5;
+    const auto element = [](int i) { return u"e" + std::u16string(1, static_cast<char16_t>(u'0' + i)); };
+    // The file found by its address, carrying it, and every element found under it.
+    const auto fileWithElementsAt = [&](const Graph& g, const std::u16string& address) {
+        const vesk::Artifact file = g.getArtifactByAddress(address, "ws");
+        bool all = file && file->getAddress() == address;
+        for (int i = 0; i < kElements; ++i)
+            all = all && g.getArtifactByAddress(element(i), address, "ws");
+        return all;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Graph&)> edit;
+        // Of the graph over the store after the kill: whether it holds the edit, and whether it
+        // holds what was there before it.
+        std::function<bool(const Graph&)> done, before;
+    } cases[] = {
+        {"moving a file with its elements",
+         [](Graph& g) { g.moveArtifact(g.getArtifactByAddress(u"/p/a.mdl", "ws"), {}, u"/p/b.mdl"); },
+         [&](const Graph& g) { return fileWithElementsAt(g, u"/p/b.mdl"); },
+         [&](const Graph& g) { return fileWithElementsAt(g, u"/p/a.mdl"); }},
+        {"changing a shared property",
+         [](Graph& g) {
+             g.changeSharedProperty(
+                 *g.getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me")),
+                 "keeper", u"you");
+         },
+         [](const Graph& g) {
+             const auto* p =
+                 g.getSharedPropertyIndex().findById(vesk::SharedProperty::createId("keeper", u"you"));
+             return p != nullptr && *p && (*p)->getName() == "keeper" && (*p)->getValue() == u"you";
+         },
+         [](const Graph& g) {
+             const auto* p =
+                 g.getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me"));
+             return p != nullptr && *p && (*p)->getName() == "owner" && (*p)->getValue() == u"me";
+         }},
+    };
+    for (const auto& c : cases) {
+        bool finished = false;
+        for (int at = 0; !finished && at < 100; ++at) {
+            SCOPED_TRACE(std::string(c.name) + ", killed after row change " + std::to_string(at));
+            ScratchDir dir;
+            const fs::path path = dir / "graph.db";
+            {
+                auto g = graphAt(path);
+                const auto ws = g->addStorage(storage("ws"));
+                const auto file = g->try_createArtifact(u"/p/a.mdl", ws).first;
+                for (int i = 0; i < kElements; ++i)
+                    g->try_createArtifact(element(i), file);
+                const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+                g->addSharedProperty(vesk::SharedProperty::Builder(elsewhere)
+                                         .doSetName("owner")
+                                         .doSetValue(u"me")
+                                         .doSetId(vesk::SharedProperty::createId("owner", u"me"))
+                                         .create());
+            }
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                killAt = at;
+                sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watchRowChanges));
+                c.edit(*graphAt(path));
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            const auto g = graphAt(path);
+            const bool done = c.done(*g);
+            EXPECT_TRUE(done != c.before(*g)) << "done " << done;
+            finished = WEXITSTATUS(status) == 0;
+            EXPECT_TRUE(done || !finished);
+        }
+        EXPECT_TRUE(finished) << c.name;
+    }
 }
 
 } // namespace
