@@ -45,8 +45,10 @@ vesk::ArtifactStorage Graph::addStorage(const vesk::ArtifactStorage& storage) {
     const auto id = vesk::ArtifactStorage::createId(storage->getCustomId());
     if (liveEntry(storageIndex->findById(id)))
         refuseId(id);
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
     vesk::ArtifactStorage copy = storage->copyInto(model);
     keyAndIndex(*storageIndex, copy, id);
+    transaction.commit();
     return copy;
 }
 
@@ -54,28 +56,30 @@ vesk::Artifact Graph::addArtifact(const vesk::Artifact& artifact) {
     throwIfNotValid(artifact, "Artifact");
     if (belongsToGraph(artifact))
         refuseId(artifact->getId());
-    vesk::Artifact copy;
+    vesk::ArtifactStorage storage;
+    vesk::Artifact parent;
     boost::uuids::uuid id;
     if (artifact->getIsFile()) {
         const vesk::ArtifactStorage own = artifact->getStorage();
-        const vesk::ArtifactStorage storage =
-            own ? liveEntry(storageIndex->findById(own->getId())) : vesk::ArtifactStorage();
+        storage = own ? liveEntry(storageIndex->findById(own->getId())) : vesk::ArtifactStorage();
         if (!storage)
             throwMessage(qrvmsg::InvalidElement("Storage"));
         id = vesk::Artifact::createFileId(artifact->getAddress(), storage->getId());
-        artifactIndex->throwIfNotUniqueId(id);
-        copy = artifact->copyFileInto(model, storage);
     } else {
         const vesk::Artifact own = artifact->getParentArtifact();
-        const vesk::Artifact parent =
-            own ? liveEntry(artifactIndex->findById(own->getId())) : vesk::Artifact();
+        parent = own ? liveEntry(artifactIndex->findById(own->getId())) : vesk::Artifact();
         if (!parent)
             throwMessage(qrvmsg::InvalidElement("Parent Artifact"));
         id = vesk::Artifact::createElementId(artifact->getAddress(), parent->getId());
-        artifactIndex->throwIfNotUniqueId(id);
-        copy = artifact->copyElementInto(model, parent);
     }
+    artifactIndex->throwIfNotUniqueId(id);
+    // The copy and its id in one commit of the store: a writer killed between them left a copy that
+    // no lookup by its address finds.
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
+    vesk::Artifact copy =
+        storage ? artifact->copyFileInto(model, storage) : artifact->copyElementInto(model, parent);
     keyAndIndex(*artifactIndex, copy, id);
+    transaction.commit();
     return copy;
 }
 
@@ -86,8 +90,10 @@ vesk::TaskEvidence Graph::addTaskEvidence(const vesk::TaskEvidence& evidence) {
     const auto id = vesk::TaskEvidence::createId(evidence->getType(), evidence->getCustomId());
     if (liveEntry(taskEvidenceIndex->findById(id)))
         refuseId(id);
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
     vesk::TaskEvidence copy = evidence->copyInto(model);
     keyAndIndex(*taskEvidenceIndex, copy, id);
+    transaction.commit();
     return copy;
 }
 
@@ -98,8 +104,10 @@ vesk::SharedProperty Graph::addSharedProperty(const vesk::SharedProperty& proper
     const auto id = vesk::SharedProperty::createId(property->getName(), property->getValue());
     if (liveEntry(sharedPropertyIndex->findById(id)))
         refuseId(id);
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
     vesk::SharedProperty copy = property->copyInto(model);
     keyAndIndex(*sharedPropertyIndex, copy, id);
+    transaction.commit();
     return copy;
 }
 

@@ -130,12 +130,16 @@ void Graph::disconnectRelationship(const vesk::Relationship& relationship, bool 
     const vesk::Slot slot = r->getSlot();
     if (!slot)
         throwMessage(qrvmsg::DisconnectNoSlot());
+    // One commit of the store: a writer killed halfway leaves no open end whose slot still names
+    // the artifact it was connected to.
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
     if (r->destinationIsOwner)
         r->setSourceItem(slot);
     else
         r->setDestinationItem(slot);
     if (!keepHandlingArtifact)
         slot->setHandlingArtifact(vesk::Artifact());
+    transaction.commit();
 }
 
 bool Graph::removeRelationship(const vesk::Relationship& relationship) {
@@ -144,6 +148,9 @@ bool Graph::removeRelationship(const vesk::Relationship& relationship) {
     const RelationshipType type = relationship->getType();
     const vesk::Item source = relationship->getSourceItem();
     const vesk::Item destination = relationship->getDestinationItem();
+    // The relationship and its cascade in one commit of the store: a writer killed halfway leaves no
+    // contents without their containment.
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
     relationship->destroy();
     if (type == RelationshipType::CONTAINS)
         removeContained(destination);
@@ -152,6 +159,7 @@ bool Graph::removeRelationship(const vesk::Relationship& relationship) {
         if (task && task->getOutgoingRelationships().empty())
             removeTaskEvidence(task);
     }
+    transaction.commit();
     return true;
 }
 

@@ -144,17 +144,23 @@ void Graph::moveSlot(vesk::Slot slot, // NOLINT(performance-unnecessary-value-pa
                      const std::u16string& parentAddress, const std::u16string& address) {
     if (!slot)
         return;
+    // One commit of the store: a writer killed halfway leaves no slot naming half its new place.
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
     slot->setParentAddress(parentAddress);
     if (!address.empty())
         slot->setAddress(address);
     slot->refresh();
+    transaction.commit();
 }
 
 bool Graph::updateArtifact(const vesk::Artifact& target, const vesk::Artifact& source) const {
     // Host callers can pass empty arrays, which arrive as null handles.
     if (!target || !source)
         throwMessage(qrvmsg::InvalidElement("Artifact"));
+    // One commit of the store: a writer killed halfway leaves no artifact half updated.
+    rk::ixo::Transaction transaction = model->beginTransaction(false);
     target->update(source);
+    transaction.commit();
     return true;
 }
 

@@ -1,11 +1,13 @@
 #include "ConnectToZEL.hpp"
 #include "support/ScratchDir.hpp"
 
+#include <vesk/qrv/ArtifactUtils.hpp>
 #include <vesk/qrv/Graph.hpp>
 #include <vesk/qrv/LazyIDIndex.hpp>
 #include <vesk/qrv/ModelHelpers.hpp>
 
 #include <vesk/ArtifactModel.hpp>
+#include <vesk/TestHooks.hpp>
 
 #include <corvel/core/except/IMsgIDException.hpp>
 #include <zel_datasource/DataSource.hpp>
@@ -274,6 +276,8 @@ int watchRowChanges(sqlite3* db, char**, const sqlite3_api_routines*) {
 TEST(GraphStore, AWriterKilledInTheMiddleOfAnEditLeavesAllOfItOrNone) {
     constexpr int kElements = 5;
     const auto element = [](int i) { return u"e" + std::u16string(1, static_cast<char16_t>(u'0' + i)); };
+    const auto fileA = [](const Graph& g) { return g.getArtifactByAddress(u"/p/a.mdl", "ws"); };
+    const auto fileB = [](const Graph& g) { return g.getArtifactByAddress(u"/p/b.mdl", "ws"); };
     // The file found by its address, carrying it, and every element found under it.
     const auto fileWithElementsAt = [&](const Graph& g, const std::u16string& address) {
         const vesk::Artifact file = g.getArtifactByAddress(address, "ws");
@@ -282,6 +286,34 @@ TEST(GraphStore, AWriterKilledInTheMiddleOfAnEditLeavesAllOfItOrNone) {
             all = all && g.getArtifactByAddress(element(i), address, "ws");
         return all;
     };
+    const auto property = [](const Graph& g, const std::string& name, const std::u16string& value) {
+        const auto* p = g.getSharedPropertyIndex().findById(vesk::SharedProperty::createId(name, value));
+        return p != nullptr && *p && (*p)->getName() == name && (*p)->getValue() == value;
+    };
+    const auto filesAt = [](const Graph& g, const std::u16string& address) {
+        int n = 0;
+        for (const vesk::Artifact& f : g.getAllFileArtifacts())
+            n += f->getAddress() == address ? 1 : 0;
+        return n;
+    };
+    const auto outgoing = [](const vesk::Artifact& a, vesk::RelationshipType type) {
+        vesk::Relationship found;
+        for (const vesk::Relationship& r : a->getOutgoingRelationships().toVector())
+            if (r->getType() == type)
+                found = r;
+        return found;
+    };
+    const auto slotConnectedTo = [&](const Graph& g, bool connected) {
+        const vesk::Relationship r = outgoing(fileA(g), vesk::RelationshipType::REQUIRES);
+        return r && r->getIsConnected() == connected &&
+               (r->getSlot()->getHandlingArtifact() == fileB(g)) == connected;
+    };
+    const auto slotAt = [&](const Graph& g, const std::u16string& parentAddress,
+                            const std::u16string& address) {
+        const vesk::Slot slot = outgoing(fileA(g), vesk::RelationshipType::REQUIRES)->getSlot();
+        return slot->getParentAddress() == parentAddress && slot->getAddress() == address;
+    };
+    const rk::ixo::Model elsewhere = rk::ixo::Model::create();
     const struct {
         const char* name;
         std::function<void(Graph&)> edit;
@@ -289,9 +321,8 @@ TEST(GraphStore, AWriterKilledInTheMiddleOfAnEditLeavesAllOfItOrNone) {
         // holds what was there before it.
         std::function<bool(const Graph&)> done, before;
     } cases[] = {
-        {"moving a file with its elements",
-         [](Graph& g) { g.moveArtifact(g.getArtifactByAddress(u"/p/a.mdl", "ws"), {}, u"/p/b.mdl"); },
-         [&](const Graph& g) { return fileWithElementsAt(g, u"/p/b.mdl"); },
+        {"moving a file with its elements", [&](Graph& g) { g.moveArtifact(fileA(g), {}, u"/p/moved.mdl"); },
+         [&](const Graph& g) { return fileWithElementsAt(g, u"/p/moved.mdl"); },
          [&](const Graph& g) { return fileWithElementsAt(g, u"/p/a.mdl"); }},
         {"changing a shared property",
          [](Graph& g) {
@@ -299,15 +330,53 @@ TEST(GraphStore, AWriterKilledInTheMiddleOfAnEditLeavesAllOfItOrNone) {
                  *g.getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me")),
                  "keeper", u"you");
          },
-         [](const Graph& g) {
-             const auto* p =
-                 g.getSharedPropertyIndex().findById(vesk::SharedProperty::createId("keeper", u"you"));
-             return p != nullptr && *p && (*p)->getName() == "keeper" && (*p)->getValue() == u"you";
+         [&](const Graph& g) { return property(g, "keeper", u"you"); },
+         [&](const Graph& g) { return property(g, "owner", u"me"); }},
+        {"adding a file that carries no id",
+         [&](Graph& g) {
+             g.addArtifact(vesk::Artifact::Builder(elsewhere)
+                               .doSetAddress(u"/p/new.mdl")
+                               .doSetStorage(storage("ws"))
+                               .create());
          },
-         [](const Graph& g) {
-             const auto* p =
-                 g.getSharedPropertyIndex().findById(vesk::SharedProperty::createId("owner", u"me"));
-             return p != nullptr && *p && (*p)->getName() == "owner" && (*p)->getValue() == u"me";
+         [&](const Graph& g) {
+             return filesAt(g, u"/p/new.mdl") == 1 && g.getArtifactByAddress(u"/p/new.mdl", "ws");
+         },
+         [&](const Graph& g) { return filesAt(g, u"/p/new.mdl") == 0; }},
+        {"removing a containment",
+         [&](Graph& g) { g.removeRelationship(outgoing(fileA(g), vesk::RelationshipType::CONTAINS)); },
+         [&](const Graph& g) {
+             return !outgoing(fileA(g), vesk::RelationshipType::CONTAINS) &&
+                    !g.getArtifactByAddress(element(0), u"/p/a.mdl", "ws");
+         },
+         [&](const Graph& g) {
+             return outgoing(fileA(g), vesk::RelationshipType::CONTAINS) &&
+                    g.getArtifactByAddress(element(0), u"/p/a.mdl", "ws");
+         }},
+        {"disconnecting a relationship",
+         [&](Graph& g) {
+             g.disconnectRelationship(outgoing(fileA(g), vesk::RelationshipType::REQUIRES), false);
+         },
+         [&](const Graph& g) { return slotConnectedTo(g, false); },
+         [&](const Graph& g) { return slotConnectedTo(g, true); }},
+        {"moving a slot",
+         [&](Graph& g) {
+             g.moveSlot(outgoing(fileA(g), vesk::RelationshipType::REQUIRES)->getSlot(), u"/p/c.mdl", u"x");
+         },
+         [&](const Graph& g) { return slotAt(g, u"/p/c.mdl", u"x"); },
+         [&](const Graph& g) { return slotAt(g, u"/p/b.mdl", u""); }},
+        {"updating an artifact",
+         [&](Graph& g) {
+             const vesk::Artifact source =
+                 vesk::Artifact::Builder(elsewhere).doSetAddress(u"/p/b.mdl").doSetType("diagram").create();
+             vesk::testhooks::setStatusWord(source, 7);
+             g.updateArtifact(fileB(g), source);
+         },
+         [&](const Graph& g) {
+             return fileB(g)->getType() == "diagram" && !vesk::qrv::utils::isHealthy(fileB(g));
+         },
+         [&](const Graph& g) {
+             return fileB(g)->getType().empty() && vesk::qrv::utils::isHealthy(fileB(g));
          }},
     };
     for (const auto& c : cases) {
@@ -322,7 +391,12 @@ TEST(GraphStore, AWriterKilledInTheMiddleOfAnEditLeavesAllOfItOrNone) {
                 const auto file = g->try_createArtifact(u"/p/a.mdl", ws).first;
                 for (int i = 0; i < kElements; ++i)
                     g->try_createArtifact(element(i), file);
-                const rk::ixo::Model elsewhere = rk::ixo::Model::create();
+                g->addRelationship(file, vesk::RelationshipType::CONTAINS,
+                                   g->getArtifactByAddress(element(0), u"/p/a.mdl", "ws"), false);
+                const auto other = g->try_createArtifact(u"/p/b.mdl", ws).first;
+                const auto open = vesk::Slot::Builder(g->getModel()).doSetParentAddress(u"/p/b.mdl").create();
+                g->addRelationship(file, vesk::RelationshipType::REQUIRES, other, false)->setSlot(open);
+                open->setHandlingArtifact(other);
                 g->addSharedProperty(vesk::SharedProperty::Builder(elsewhere)
                                          .doSetName("owner")
                                          .doSetValue(u"me")
