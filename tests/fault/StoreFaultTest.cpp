@@ -5,6 +5,10 @@
 
 #include <zel_datasource/DataSource.hpp>
 
+#include <vesk/qrv/ModelHelpers.hpp>
+
+#include <rk/ixo/query/Query.hpp>
+
 #include <grp.h>
 #include <sqlite3.h>
 #include <sstream>
@@ -141,6 +145,36 @@ TEST_F(StoreFault, AFullDiskFailsATransactionWithAMessageAndLosesNothingCommitte
     EXPECT_EQ(partial, 0) << "the failed transaction is rolled back whole";
     for (int i = 5000; i < 5000 + kPer; ++i)
         EXPECT_TRUE(hasRun(*g, i)) << i;
+}
+
+// A commit that the full disk refuses leaves the model ahead of the store: a count then gives what
+// the model holds, as the list of the same items does, not the rows the store kept.
+TEST_F(StoreFault, AFullDiskAtACommitLeavesCountsAsTheModelHoldsThem) {
+    const std::filesystem::path store = storeWithRuns(10);
+    std::string report;
+    const int code = inChild(
+        [&](int fd) {
+            auto g = openGraph(store);
+            limitFileSize(std::filesystem::file_size(store) + std::uintmax_t{48} * 1024);
+            std::string failure;
+            for (int i = 10; i < 100000 && failure.empty(); ++i)
+                failure = describedErrorOf([&] { commitRuns(*g, i, 1); });
+            const rk::ixo::Model& model = g->getModel();
+            say(fd, "failed " + failure);
+            say(fd, "listed " + std::to_string(collectAllTaskEvidences(model).size()) + " counted " +
+                        std::to_string(rk::ixo::query::Query<vesk::TaskEvidence>(model).count()));
+            return failure.empty() ? 3 : 0;
+        },
+        &report);
+    ASSERT_EQ(code, 0) << report;
+    EXPECT_NE(report.find("failed vyt_zel:datasource:WriteFailed("), std::string::npos) << report;
+    const std::size_t listed = report.find("listed ");
+    ASSERT_NE(listed, std::string::npos) << report;
+    std::istringstream numbers(report.substr(listed));
+    std::string word;
+    std::size_t list = 0, count = 0;
+    numbers >> word >> list >> word >> count;
+    EXPECT_EQ(count, list) << report;
 }
 
 // A transaction larger than the store's page cache (made SQLite's default here) writes part of

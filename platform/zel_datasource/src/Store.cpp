@@ -218,6 +218,8 @@ void Store::commitTransaction() {
         if (!sqlite3_get_autocommit(db_->handle()))
             commit_.run();
     } catch (...) {
+        // The model keeps what the store has just rolled back: its rows no longer count for it.
+        inStep_ = false;
         rollback();
         throw;
     }
