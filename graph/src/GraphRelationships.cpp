@@ -142,27 +142,6 @@ void Graph::disconnectRelationship(const vesk::Relationship& relationship, bool 
     transaction.commit();
 }
 
-bool Graph::removeRelationship(const vesk::Relationship& relationship) {
-    if (!belongsToGraph(relationship))
-        return false;
-    const RelationshipType type = relationship->getType();
-    const vesk::Item source = relationship->getSourceItem();
-    const vesk::Item destination = relationship->getDestinationItem();
-    // The relationship and its cascade in one commit of the store: a writer killed halfway leaves no
-    // contents without their containment.
-    rk::ixo::Transaction transaction = model->beginTransaction(false);
-    relationship->destroy();
-    if (type == RelationshipType::CONTAINS)
-        removeContained(destination);
-    if (type == RelationshipType::DERIVES) {
-        const vesk::TaskEvidence task = toTaskEvidence(source);
-        if (task && task->getOutgoingRelationships().empty())
-            removeTaskEvidence(task);
-    }
-    transaction.commit();
-    return true;
-}
-
 std::uint64_t Graph::getNumberOfUnresolvedRelationships() const {
     return unresolved(model, [](const vesk::Relationship&) { return true; }).size();
 }

@@ -1,6 +1,9 @@
 #include "EditingFixture.hpp"
 #include "StoreStandIn.hpp"
 
+#include <jw/i18n/convert.hpp>
+
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -161,6 +164,64 @@ TEST_F(RemovalTest, ATaskEvidenceGoesWithTheLastArtifactItDerived) {
         EXPECT_EQ(live(T), c.taskStays);
         EXPECT_EQ(graph->getTaskEvidenceByCustomId("sim", "T"), c.taskStays ? T : vesk::TaskEvidence());
         EXPECT_EQ(tombstoned(graph->getTaskEvidenceIndex(), id), !c.taskStays);
+    }
+}
+
+// Far deeper than a thread's stack holds with a call or two per link.
+constexpr int kDeepChain = 50000;
+
+TEST_F(RemovalTest, ACascadeDownAChainFarDeeperThanTheStackTakesEveryLink) {
+    const struct {
+        const char* name;
+        // Link i of the chain, drawn from the one before it.
+        std::function<vesk::Item(RemovalTest&, const vesk::Item& before, int i)> link;
+        std::function<bool(RemovalTest&, const vesk::Item& first)> remove;
+    } cases[] = {
+        {"elements that contain the next, from their file",
+         [](RemovalTest& w, const vesk::Item& before, int i) -> vesk::Item {
+             const vesk::Artifact e = w.element(jw::i18n::to_ustring("c" + std::to_string(i)), w.F);
+             w.draw(before ? before : vesk::Item(w.F), R::CONTAINS, e);
+             return e;
+         },
+         [](RemovalTest& w, const vesk::Item&) { return w.graph->removeArtifact(w.F); }},
+        {"task evidences that contain the next",
+         [](RemovalTest& w, const vesk::Item& before, int i) -> vesk::Item {
+             const vesk::TaskEvidence t = w.task("c" + std::to_string(i));
+             if (before)
+                 w.draw(before, R::CONTAINS, t);
+             return t;
+         },
+         [](RemovalTest& w, const vesk::Item& first) {
+             return w.graph->removeTaskEvidence(vesk::qrv::toTaskEvidence(first));
+         }},
+        {"task evidences that derive the one before, the first deriving an element",
+         [](RemovalTest& w, const vesk::Item& before, int i) -> vesk::Item {
+             const vesk::TaskEvidence t = w.task("d" + std::to_string(i));
+             w.draw(t, R::DERIVES, before ? before : vesk::Item(w.E1));
+             return t;
+         },
+         [](RemovalTest& w, const vesk::Item&) { return w.graph->removeArtifact(w.E1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        renewGraph();
+        build();
+        std::vector<vesk::Item> chain;
+        chain.reserve(kDeepChain);
+        for (int i = 0; i < kDeepChain; ++i)
+            chain.push_back(c.link(*this, chain.empty() ? vesk::Item() : chain.back(), i));
+        const Uuid lastId = chain.back()->getId();
+        const bool artifacts = vesk::qrv::isArtifact(chain.back());
+
+        EXPECT_TRUE(c.remove(*this, chain.front()));
+
+        EXPECT_FALSE(live(chain.front()));
+        EXPECT_FALSE(live(chain.back()));
+        EXPECT_EQ(std::count_if(chain.begin(), chain.end(), [](const vesk::Item& i) { return live(i); }), 0);
+        EXPECT_TRUE(artifacts ? tombstoned(graph->getArtifactIndex(), lastId)
+                              : tombstoned(graph->getTaskEvidenceIndex(), lastId));
+        EXPECT_TRUE(live(G));
+        EXPECT_TRUE(live(H));
     }
 }
 

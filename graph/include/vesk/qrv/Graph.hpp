@@ -155,8 +155,8 @@ private:
     // An item of this graph as it is, or the graph's item with the id it carries; null otherwise.
     vesk::Item resolveEnd(const vesk::Item& item) const;
     vesk::Relationship resolveRelationship(const vesk::Relationship& relationship) const;
-    // Removal of an artifact, and of any item a containment takes with it.
-    bool removeContained(const vesk::Item& item);
+    // A removal with every cascade it sets off, run on a work stack of its own.
+    class Cascade;
     template <class Parser> void load(const std::u16string& path);
     void populateIndexes();
 
