@@ -30,6 +30,8 @@ struct Query::Frame {
     std::uint32_t position;
     bool incoming;
     bool leaf;
+    // The frame of the same item's visit that this one is nested in, as its index plus one (0: none).
+    std::uint32_t enclosing;
 };
 
 // What a run needs beyond the query's fields: the expanding items and the follow steps worked out.
@@ -37,6 +39,14 @@ struct Query::Walk {
     std::vector<Frame> frames;
     StepMatcher outgoing;
     StepMatcher incoming;
+    // The innermost open frame of each item, by place in the item list, as its index plus one.
+    std::vector<std::uint32_t> innermost;
+
+    std::uint32_t& innermostOf(std::uint32_t position) {
+        if (position >= innermost.size())
+            innermost.resize(std::max<std::size_t>(2 * innermost.size(), position + 1));
+        return innermost[position];
+    }
 };
 
 namespace {
@@ -180,7 +190,7 @@ std::unique_ptr<QueryResult> Query::traverse(const std::vector<vesk::Item>& root
     expanded.clear();
     for (const vesk::Item& root : roots)
         result->addRootItem(root);
-    Walk run{{}, StepMatcher(outgoingExpressions), StepMatcher(incomingExpressions)};
+    Walk run{{}, StepMatcher(outgoingExpressions), StepMatcher(incomingExpressions), {}};
     walk = &run;
     struct Reset {
         Query& q;
@@ -232,7 +242,17 @@ void Query::expand() {
             const vesk::Item item = std::move(f.item);
             const bool leaf = f.leaf;
             const std::uint32_t position = f.position;
+            const std::uint32_t enclosing = f.enclosing;
             frames.pop_back();
+            walk->innermostOf(position) = enclosing;
+            // Every relationship of the item is now followed or does not match: the visit this one
+            // was nested in would follow nothing more, and its verdict is this one's.
+            if (enclosing != 0) {
+                Frame& outer = frames[enclosing - 1];
+                outer.next = nullptr;
+                outer.incoming = true;
+                outer.leaf = leaf;
+            }
             assert(currentDepth - baseDepth == static_cast<int>(frames.size()));
             if (maximumTraverseDepth < 0)
                 markExpanded(position);
@@ -298,9 +318,22 @@ void Query::visitItem(const vesk::Item& item, std::uint32_t position) {
         return;
     }
     ++currentDepth;
-    vesk::RelationshipImpl* first =
-        walk->outgoing.empty() ? nullptr : item->getOutgoingRelationships().list().front();
-    walk->frames.push_back(Frame{item, first, position, false, true});
+    std::vector<Frame>& frames = walk->frames;
+    std::uint32_t& innermost = walk->innermostOf(position);
+    Frame frame{item, nullptr, position, false, true, innermost};
+    if (innermost != 0) {
+        // A visit of the item is still open: every relationship before the one it looks at next is
+        // followed already or does not match, and stays so. This visit starts where that one is,
+        // with its verdict, rather than reading those again.
+        const Frame& open = frames[innermost - 1];
+        frame.next = open.next;
+        frame.incoming = open.incoming;
+        frame.leaf = open.leaf;
+    } else if (!walk->outgoing.empty()) {
+        frame.next = item->getOutgoingRelationships().list().front();
+    }
+    frames.push_back(std::move(frame));
+    innermost = static_cast<std::uint32_t>(frames.size());
 }
 
 std::vector<vesk::Item>

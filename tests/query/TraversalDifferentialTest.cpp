@@ -313,5 +313,57 @@ TEST_F(SmallGraph, AWalkOverThousandsOfItemsAgreesToo) {
     }
 }
 
+// A hub that every item it reaches leads back to: the walk meets the hub again inside its own open
+// visits, level after level, and must still see it as a visit from the start of its relationships.
+TEST_F(SmallGraph, AWalkThatMeetsAHubAgainFromEveryItemItReachesAgreesToo) {
+    const Artifact hub = file("hub");
+    std::vector<Item> items = {hub};
+    for (int i = 0; i < 300; ++i) {
+        const Artifact e = element("e" + std::to_string(i), hub);
+        link(hub, e, RelationshipType::TRACES);
+        link(e, hub, RelationshipType::REQUIRES);
+        if (i % 7 == 0)
+            link(hub, e, RelationshipType::TRACES);
+        if (i % 11 == 0)
+            link(e, e, RelationshipType::CONTAINS);
+        items.push_back(e);
+    }
+    const struct {
+        const char* name;
+        bool outgoing, incoming;
+        Expression relationship;
+        int depth;
+    } cases[] = {
+        {"outgoing, unlimited", true, false, exprAny(), -1},
+        {"both ways, unlimited", true, true, exprAny(), -1},
+        {"both ways, three deep", true, true, exprAny(), 3},
+        {"outgoing, deeper than the hub's relationships", true, false, exprAny(), 1000},
+        {"incoming requirements, unlimited", false, true, exprRelationshipRequires(), -1},
+        {"traces both ways, forty deep", true, true, exprRelationshipTraces(), 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Step> outgoing, incoming;
+        if (c.outgoing)
+            outgoing.push_back(Step{exprAny(), Expression(c.relationship->clone()), exprAny()});
+        if (c.incoming)
+            incoming.push_back(Step{exprAny(), Expression(c.relationship->clone()), exprAny()});
+        Query query;
+        query.setRootNodeExpression(exprAny());
+        for (const Step& s : outgoing)
+            query.addOutgoingExpression(s.self, s.relationship, s.next);
+        for (const Step& s : incoming)
+            query.addIncomingExpression(s.self, s.relationship, s.next);
+        query.setMaximumTraverseDepth(c.depth);
+        const std::vector<Item> roots = {items[1], hub, items[150]};
+        const std::unique_ptr<QueryResult> result = query.execute(roots);
+
+        ReferenceWalk reference(outgoing, incoming, c.depth);
+        reference.run(*exprAny(), roots);
+        EXPECT_EQ(listsOf(*result), reference.lists());
+        EXPECT_EQ(result->getChecksum(), reference.checksum());
+    }
+}
+
 } // namespace
 } // namespace vesk::qrv::test
