@@ -140,6 +140,39 @@ TEST(GraphStore, AFileThatIsNotAStoreStopsTheGraphAndStaysAsItWas) {
     EXPECT_FALSE(fs::exists(dir / "graph.db.old"));
 }
 
+// The system reads a path only up to a NUL character: no store or folder may appear at the path
+// cut short there.
+TEST(GraphStore, AStorePathWithANulCharacterIsRefusedRatherThanCutShort) {
+    ScratchDir dir;
+    const std::u16string nul(u"\0x", 2);
+    // The folder is the file system's to refuse, the store file the store's.
+    const struct {
+        const char* name;
+        std::u16string path;
+        fs::path cut;
+        std::string errorId;
+    } cases[] = {
+        {"in the file name", (dir / "graph").u16string() + nul + u".db", dir / "graph",
+         "vyt_zel:datasource:CannotOpen"},
+        {"in the folder's name", (dir / "stores").u16string() + nul + u"/graph.db", dir / "stores",
+         "a file-system error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string errorId = "nothing";
+        try {
+            std::shared_ptr<Graph>(new Graph(c.path, false));
+        } catch (const corvel::core::except::IMsgIDException& e) {
+            errorId = e.get_error_id();
+        } catch (const std::exception&) {
+            errorId = "a file-system error";
+        }
+        EXPECT_EQ(errorId, c.errorId);
+        EXPECT_FALSE(fs::exists(c.cut));
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
+}
+
 TEST(GraphStore, ConnectingTellsWhetherTheStoreFileIsNew) {
     ScratchDir dir;
     const jw::filesystem::basic_path path((dir / "graph.db").u16string());

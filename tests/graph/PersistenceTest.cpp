@@ -628,4 +628,29 @@ TEST_F(PersistenceTest, AFailedSaveLeavesWhatWasAtThePath) {
     }
 }
 
+// The system reads a path only up to a NUL character: a save or a load there must not reach the
+// file named by the part before it.
+TEST_F(PersistenceTest, APathWithANulCharacterIsRefusedRatherThanCutShort) {
+    const fs::path cut = dir / "a";
+    const std::u16string path = cut.u16string() + std::u16string(u"\0b", 2);
+    for (const Format* format : kFormats) {
+        SCOPED_TRACE(format->name);
+        fs::remove(cut);
+        Raised error = raised([&] { ((*graph).*format->save)(path); });
+        EXPECT_EQ(error.errorId, "rkx:io:WriteFailed");
+        ASSERT_FALSE(error.args.empty());
+        EXPECT_EQ(error.args.front(), Arg(path));
+        EXPECT_FALSE(fs::exists(cut)) << "written to the path cut short";
+
+        ((*graph).*format->save)(cut.u16string());
+        const std::string before = readFile(cut);
+        EXPECT_EQ(raised([&] { ((*graph).*format->save)(path); }).errorId, "rkx:io:WriteFailed");
+        EXPECT_EQ(readFile(cut), before);
+
+        const auto other = newGraph();
+        EXPECT_EQ(raised([&] { ((*other).*format->load)(path); }).errorId, "rkx:io:ReadFailed");
+        EXPECT_FALSE(other->getArtifactByAddress(u"/p/f.mdl", "ws")) << "read from the path cut short";
+    }
+}
+
 } // namespace

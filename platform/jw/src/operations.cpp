@@ -21,6 +21,11 @@ std::int64_t toMicros(stdfs::file_time_type time) {
     return (std::chrono::floor<microseconds>(time.time_since_epoch()) + fileEpochOffset()).count();
 }
 
+// The system reads a path up to its first NUL: a path holding one would name another file.
+bool holdsNul(const basic_path& file) {
+    return file.u16string().find(u'\0') != std::u16string::npos;
+}
+
 file_status missing() {
     return file_status(file_type::not_found, file_time::neg_infinity());
 }
@@ -39,6 +44,8 @@ file_type typeOf(stdfs::file_type type) {
 } // namespace
 
 file_status status(const basic_path& file) {
+    if (holdsNul(file))
+        return missing();
     const stdfs::path native = file.std_path();
     std::error_code error;
     const stdfs::file_status found = stdfs::status(native, error);
@@ -63,6 +70,8 @@ bool exists(const basic_path& file) {
 }
 
 void create_directory(const basic_path& file) {
+    if (holdsNul(file))
+        throw filesystem_error("create_directory", file, std::make_error_code(std::errc::invalid_argument));
     std::error_code error;
     stdfs::create_directory(file.std_path(), error);
     if (error) {
@@ -71,6 +80,8 @@ void create_directory(const basic_path& file) {
 }
 
 void rename(const basic_path& from, const basic_path& to) {
+    if (holdsNul(from) || holdsNul(to))
+        throw filesystem_error("rename", from, std::make_error_code(std::errc::invalid_argument), to);
     std::error_code error;
     stdfs::rename(from.std_path(), to.std_path(), error);
     if (error) {

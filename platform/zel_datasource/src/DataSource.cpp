@@ -3,6 +3,9 @@
 #include "StoreFile.hpp"
 
 #include <zel_datasource/DataSource.hpp>
+#include <zel_datasource/Messages.hpp>
+
+#include <corvel/core/except/Exception.hpp>
 
 #include <jw/i18n/convert.hpp>
 #include <vesk/MetaPackageVesk.hpp>
@@ -16,6 +19,10 @@ DataSource::~DataSource() = default;
 std::shared_ptr<DataSource> DataSource::create(const std::u16string& path, const rk::ixo::Model& model,
                                                ToModelSync toModel, ToDataSourceSync toDataSource,
                                                SyncTiming timing) {
+    // The system reads a path up to its first NUL: the store opened would be another file.
+    if (path.find(u'\0') != std::u16string::npos)
+        corvel::core::except::throwMessage(
+            msg::CannotOpen(jw::i18n::to_string(path), "no file has a name with a NUL character"));
     // The store holds elements of the artifact model: its classes are known before any row is read.
     const detail::StoreFile file(jw::i18n::to_string(path), vesk::MetaPackageVesk::getInstance());
     std::error_code ec;

@@ -45,6 +45,22 @@ TEST_F(JwOperations, MissingPathsAreNotFoundWithTheEarliestTime) {
     }
 }
 
+// The system reads a path only up to a NUL character: such a path names no file, and nothing
+// happens to the one named by the part before it.
+TEST_F(JwOperations, APathWithANulCharacterNamesNoFileAndIsNotCutShort) {
+    const std::u16string nul(u"\0x", 2);
+    const basic_path file = makeFile(u"plain");
+    EXPECT_EQ(fs::status(file + nul).type(), file_type::not_found);
+    EXPECT_FALSE(fs::exists(file + nul));
+
+    EXPECT_THROW(fs::create_directory(at(u"folder" + nul)), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(at(u"folder")));
+    EXPECT_THROW(fs::rename(file, at(u"moved" + nul)), fs::filesystem_error);
+    EXPECT_THROW(fs::rename(file + nul, at(u"moved")), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(at(u"moved")));
+    EXPECT_TRUE(fs::exists(file));
+}
+
 TEST_F(JwOperations, StatusTellsFilesFromDirectories) {
     const basic_path file = makeFile(u"\u00FCber.xml");
     EXPECT_EQ(fs::status(file).type(), file_type::regular);

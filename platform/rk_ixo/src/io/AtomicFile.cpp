@@ -51,6 +51,9 @@ std::string fileNamedBy(std::string path) {
 
 AtomicFile::AtomicFile(const std::u16string& path)
     : path_(path), target_(fileNamedBy(jw::i18n::to_string(path))) {
+    // The system reads a path up to its first NUL: the file written would be another one.
+    if (path.find(u'\0') != std::u16string::npos)
+        fail("no file has a name with a NUL character", EINVAL);
     struct stat old {};
     const bool exists = ::stat(target_.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))

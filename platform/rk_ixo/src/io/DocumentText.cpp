@@ -26,6 +26,9 @@ constexpr const char* kSpace = " \t\r\n";
 }
 
 int open(const std::u16string& path) {
+    // The system reads a path up to its first NUL: the file read would be another one.
+    if (path.find(u'\0') != std::u16string::npos)
+        fail(path, ENOENT);
     const std::string native = jw::i18n::to_string(path);
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
