@@ -179,14 +179,14 @@ TEST_F(RemovalTest, ACascadeDownAChainFarDeeperThanTheStackTakesEveryLink) {
     } cases[] = {
         {"elements that contain the next, from their file",
          [](RemovalTest& w, const vesk::Item& before, int i) -> vesk::Item {
-             const vesk::Artifact e = w.element(jw::i18n::to_ustring("c" + std::to_string(i)), w.F);
+             vesk::Artifact e = w.element(jw::i18n::to_ustring("c" + std::to_string(i)), w.F);
              w.draw(before ? before : vesk::Item(w.F), R::CONTAINS, e);
              return e;
          },
          [](RemovalTest& w, const vesk::Item&) { return w.graph->removeArtifact(w.F); }},
         {"task evidences that contain the next",
          [](RemovalTest& w, const vesk::Item& before, int i) -> vesk::Item {
-             const vesk::TaskEvidence t = w.task("c" + std::to_string(i));
+             vesk::TaskEvidence t = w.task("c" + std::to_string(i));
              if (before)
                  w.draw(before, R::CONTAINS, t);
              return t;
@@ -196,7 +196,7 @@ TEST_F(RemovalTest, ACascadeDownAChainFarDeeperThanTheStackTakesEveryLink) {
          }},
         {"task evidences that derive the one before, the first deriving an element",
          [](RemovalTest& w, const vesk::Item& before, int i) -> vesk::Item {
-             const vesk::TaskEvidence t = w.task("d" + std::to_string(i));
+             vesk::TaskEvidence t = w.task("d" + std::to_string(i));
              w.draw(t, R::DERIVES, before ? before : vesk::Item(w.E1));
              return t;
          },
