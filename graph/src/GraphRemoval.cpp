@@ -53,7 +53,6 @@ private:
         bool artifact;
         bool evidence;
         // Containments only: a task evidence removed as such runs in no transaction.
-        bool contained;
         std::optional<rk::ixo::Transaction> transaction;
         std::vector<vesk::Relationship> relationships;
         std::size_t next = 0;
@@ -65,7 +64,7 @@ private:
         const vesk::Item item = given; // NOLINT(performance-unnecessary-copy-initialization)
         if (!graph.belongsToGraph(item))
             return false;
-        Removal removal{item, item->getId(), isArtifact(item), isTaskEvidence(item), true, {}, {}};
+        Removal removal{item, item->getId(), isArtifact(item), isTaskEvidence(item), {}, {}};
         removal.transaction.emplace(graph.model->beginTransaction(false));
         removal.relationships = item->getIncomingRelationships().toVector();
         removals.push_back(std::move(removal));
@@ -77,7 +76,7 @@ private:
         const vesk::TaskEvidence evidence = given; // NOLINT(performance-unnecessary-copy-initialization)
         if (!graph.belongsToGraph(evidence))
             return false;
-        Removal removal{evidence, evidence->getId(), false, true, false, {}, {}};
+        Removal removal{evidence, evidence->getId(), false, true, {}, {}};
         removal.relationships = evidence->getIncomingRelationships().toVector();
         removals.push_back(std::move(removal));
         return true;
@@ -115,7 +114,8 @@ private:
             // Copied: handling it may start a removal, which moves the one on top.
             const vesk::Relationship r = top.relationships[top.next++];
             const bool outgoing = top.outgoing;
-            if (!top.contained) {
+            // A task evidence removed as such: every relationship goes, with its cascades.
+            if (!top.transaction) {
                 destroyRelationship(r);
                 return;
             }
